@@ -24,6 +24,7 @@ struct ZvTarget {
 
   // Reads one target; nullptr (an absent element) gives every default.
   static ZvTarget FromJObject(const Json* o);
+  bool operator==(const ZvTarget&) const = default;
 };
 
 // One entry of the asset table; the file is named hash + "." + ext.
@@ -33,6 +34,7 @@ struct ZvAssetMeta {
   std::string ext = "png";
   int w = 0;
   int h = 0;
+  bool operator==(const ZvAssetMeta&) const = default;
 };
 
 struct ZvProject {
@@ -72,4 +74,5 @@ struct ZvProject {
   const ZvCmdSet* FindCmdSet(const std::string& setId) const;
   // Asset entry by hash, or nullptr.
   const ZvAssetMeta* AssetOf(const std::string& hash) const;
+  bool operator==(const ZvProject&) const = default;
 };
