@@ -124,6 +124,7 @@ struct ZvPage {
   bool operator==(const ZvPage&) const = default;
 
  private:
-  bool WidgetInTabDepth(const ZvWidget* w, const ZvTabChoice* act, int depth) const;
-  bool WidgetInTabSelfDepth(const ZvWidget* w, const ZvTabChoice* act, int depth) const;
+  struct FollowMemo;
+  bool WidgetInTabWalk(const ZvWidget* w, const ZvTabChoice* act, FollowMemo& memo) const;
+  bool WidgetInTabSelfWalk(const ZvWidget* w, const ZvTabChoice* act, FollowMemo& memo) const;
 };

@@ -118,6 +118,23 @@ TEST(TabVisibility, FollowsTabsBarsAndBoxes) {
   EXPECT_TRUE(Page(R"({"widgets":[{"id":"w","tab":"a"}]})").WidgetInTab(nullptr, nullptr));
 }
 
+TEST(TabVisibility, LongChainsOfFollowingBoxesStayCheap) {
+  // b0 follows and sits in b1, b1 in b2, ... b39 is a tab bar on tab "a" of bar "top". Walking
+  // every ancestor and every followed bar afresh would take exponential time here.
+  std::string widgets = R"({"id":"top","type":"tabs"},)";
+  for (int i = 0; i < 39; ++i) {
+    const std::string next = "b" + std::to_string(i + 1);
+    widgets += R"({"id":"b)" + std::to_string(i) + R"(","type":"group","tabBox":true,"tabFor":")" + next +
+               R"(","parent":")" + next + R"("},)";
+  }
+  widgets += R"({"id":"b39","type":"tabs","tab":"a"})";
+  const ZvPage p = Page("{\"widgets\":[" + widgets + "],\"tabs\":[{\"id\":\"a\"},{\"id\":\"b\"}]}");
+  const ZvTabChoice onA = {{"top", "a"}};
+  const ZvTabChoice onB = {{"top", "b"}};
+  EXPECT_TRUE(p.WidgetInTab(p.WidgetOnPage("b0"), &onA));
+  EXPECT_FALSE(p.WidgetInTab(p.WidgetOnPage("b0"), &onB));
+}
+
 TEST(TabLayout, SegmentsFitAndScroll) {
   struct Case {
     float itemW;
