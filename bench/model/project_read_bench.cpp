@@ -78,8 +78,7 @@ void BM_ReadProject(benchmark::State& state) {
   const std::string& text = ProjectText();
   for (auto _ : state) {
     std::string err;
-    auto j = ZvJson::Parse(text, &err);
-    auto p = j ? ZvProject::FromJObject(*j, &err) : nullptr;
+    auto p = ZvProject::FromText(text, &err);
     if (!p) state.SkipWithError(err.c_str());
     benchmark::DoNotOptimize(p);
   }

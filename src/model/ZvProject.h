@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/ZvCmdSet.h"
@@ -50,6 +51,8 @@ struct ZvProject {
 
   // A complete project, or nullptr with the reason in *err. Nothing of a failed read survives.
   static std::shared_ptr<ZvProject> FromJObject(const Json& root, std::string* err);
+  // Parses the text with ZvJson::Parse (bounded depth, bad bytes as U+FFFD), then FromJObject.
+  static std::shared_ptr<ZvProject> FromText(std::string_view text, std::string* err);
 
   // Typed getters: obj may be nullptr or not an object; a missing key, null or a value of
   // another JSON type gives the default. S: every non-null value as text ("True"/"False",

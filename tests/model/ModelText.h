@@ -14,15 +14,6 @@ struct ReadResult {
 
 inline ReadResult ReadProjectText(const std::string& text) {
   ReadResult r;
-  const auto json = ZvJson::Parse(text, &r.err);
-  if (!json) return r;
-  r.project = ZvProject::FromJObject(*json, &r.err);
+  r.project = ZvProject::FromText(text, &r.err);
   return r;
-}
-
-// Reads one widget object given as JSON text (via a one-page project, so page migrations run).
-inline ZvWidget ReadOneWidget(const std::string& widgetJson) {
-  const ReadResult r = ReadProjectText(R"({"pages":[{"widgets":[)" + widgetJson + "]}]}");
-  if (!r.project || r.project->pages.empty() || r.project->pages[0].widgets.empty()) return ZvWidget{};
-  return r.project->pages[0].widgets[0];
 }
