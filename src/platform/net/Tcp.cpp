@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/net/Resolve.h"
+#include "platform/net/detail/TcpIo.h"
 #include "platform/net/detail/Wait.h"
 #include "platform/sys/PlatformLog.h"
 
@@ -29,6 +30,21 @@ void SetErr(std::string* err, const std::string& text) {
 }
 
 bool ValidPort(int port) { return port > 0 && port <= 65535; }
+
+bool MakeAddress(const std::string& ip, int port, sockaddr_in* addr, std::string* err) {
+  *addr = sockaddr_in{};
+  addr->sin_family = AF_INET;
+  addr->sin_port = htons(static_cast<uint16_t>(port));
+  if (::inet_pton(AF_INET, ip.c_str(), &addr->sin_addr) != 1) {
+    SetErr(err, "not an IPv4 address: " + ip);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace detail {
 
 IoStatus RecvSomeUntil(Socket& sock, char* buf, size_t cap, const Deadline& deadline, size_t* got,
                        std::string* err) {
@@ -63,18 +79,44 @@ IoStatus RecvSomeUntil(Socket& sock, char* buf, size_t cap, const Deadline& dead
   }
 }
 
-bool MakeAddress(const std::string& ip, int port, sockaddr_in* addr, std::string* err) {
-  *addr = sockaddr_in{};
-  addr->sin_family = AF_INET;
-  addr->sin_port = htons(static_cast<uint16_t>(port));
-  if (::inet_pton(AF_INET, ip.c_str(), &addr->sin_addr) != 1) {
-    SetErr(err, "not an IPv4 address: " + ip);
-    return false;
+IoStatus SendAllUntil(Socket& sock, std::string_view data, const Deadline& deadline, std::string* err) {
+  if (!sock.Valid()) {
+    SetErr(err, "socket not open");
+    return IoStatus::Error;
   }
-  return true;
+  size_t done = 0;
+  while (done < data.size()) {
+    if (sock.IsShutdown()) return IoStatus::Closed;
+    ssize_t n = ::send(sock.Fd(), data.data() + done, data.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      int code = 0;
+      Ready ready = WaitFd(sock.Fd(), POLLOUT, deadline, &code);
+      if (ready == Ready::Timeout) {
+        SetErr(err, "send timed out");
+        return IoStatus::Timeout;
+      }
+      if (ready == Ready::Error) {
+        SetErr(err, ErrnoText(code));
+        return IoStatus::Error;
+      }
+      continue;
+    }
+    if (sock.IsShutdown() || (n < 0 && errno == EPIPE)) {
+      SetErr(err, "connection closed");
+      return IoStatus::Closed;
+    }
+    SetErr(err, n < 0 ? ErrnoText(errno) : std::string("send made no progress"));
+    return IoStatus::Error;
+  }
+  return IoStatus::Ok;
 }
 
-}  // namespace
+}  // namespace detail
 
 Socket TcpConnect(const std::string& host, int port, int timeoutMs, std::string* err) {
   if (!ValidPort(port)) {
@@ -122,46 +164,12 @@ Socket TcpConnect(const std::string& host, int port, int timeoutMs, std::string*
 }
 
 IoStatus SendAll(Socket& sock, std::string_view data, int timeoutMs, std::string* err) {
-  if (!sock.Valid()) {
-    SetErr(err, "socket not open");
-    return IoStatus::Error;
-  }
-  Deadline deadline(timeoutMs);
-  size_t done = 0;
-  while (done < data.size()) {
-    if (sock.IsShutdown()) return IoStatus::Closed;
-    ssize_t n = ::send(sock.Fd(), data.data() + done, data.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      int code = 0;
-      Ready ready = WaitFd(sock.Fd(), POLLOUT, deadline, &code);
-      if (ready == Ready::Timeout) {
-        SetErr(err, "send timed out");
-        return IoStatus::Timeout;
-      }
-      if (ready == Ready::Error) {
-        SetErr(err, ErrnoText(code));
-        return IoStatus::Error;
-      }
-      continue;
-    }
-    if (sock.IsShutdown() || (n < 0 && errno == EPIPE)) {
-      SetErr(err, "connection closed");
-      return IoStatus::Closed;
-    }
-    SetErr(err, n < 0 ? ErrnoText(errno) : std::string("send made no progress"));
-    return IoStatus::Error;
-  }
-  return IoStatus::Ok;
+  return detail::SendAllUntil(sock, data, Deadline(timeoutMs), err);
 }
 
 IoStatus RecvSome(Socket& sock, char* buf, size_t cap, int timeoutMs, size_t* got, std::string* err) {
   size_t ignored = 0;
-  return RecvSomeUntil(sock, buf, cap, Deadline(timeoutMs), got ? got : &ignored, err);
+  return detail::RecvSomeUntil(sock, buf, cap, Deadline(timeoutMs), got ? got : &ignored, err);
 }
 
 IoStatus RecvExact(Socket& sock, char* buf, size_t n, int timeoutMs, std::string* err) {
@@ -169,7 +177,7 @@ IoStatus RecvExact(Socket& sock, char* buf, size_t n, int timeoutMs, std::string
   size_t done = 0;
   while (done < n) {
     size_t got = 0;
-    IoStatus status = RecvSomeUntil(sock, buf + done, n - done, deadline, &got, err);
+    IoStatus status = detail::RecvSomeUntil(sock, buf + done, n - done, deadline, &got, err);
     if (status != IoStatus::Ok) return status;
     done += got;
   }
