@@ -137,3 +137,13 @@ TEST(Resolve, LiteralsPassAndBadNamesFail) {
   EXPECT_EQ(ip.rfind("127.", 0), 0u) << ip;
   EXPECT_FALSE(ResolveIPv4("", 1000, &ip, &err));
 }
+
+TEST(Tcp, ListeningOnATakenPortFailsWithAReason) {
+  std::string err;
+  Socket first = TcpListenOn("127.0.0.1", 0, 4, &err);
+  ASSERT_TRUE(first.Valid()) << err;
+  Socket second = TcpListenOn("127.0.0.1", first.LocalPort(), 4, &err);
+  EXPECT_FALSE(second.Valid());
+  EXPECT_FALSE(err.empty());
+  EXPECT_FALSE(TcpListenOn("not-an-ip", 0, 4, &err).Valid());
+}

@@ -160,3 +160,11 @@ TEST_F(FilesTest, AppendCreatesOwnerOnlyAndRemoveIsIdempotent) {
   EXPECT_FALSE(FileExists(log));
   EXPECT_TRUE(RemoveFile(log));
 }
+
+TEST_F(FilesTest, ReadingAFifoFailsInsteadOfHanging) {
+  std::string fifo = Path("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string err;
+  EXPECT_FALSE(ReadFile(fifo, &err).has_value());
+  EXPECT_FALSE(FileExists(fifo));
+}

@@ -111,7 +111,8 @@ int64_t FileSize(const std::string& path) {
 }
 
 std::optional<std::string> ReadFile(const std::string& path, std::string* err, size_t maxBytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking open so that a FIFO in place of the file cannot hang the caller.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     SetErr(err, path, errno);
     return std::nullopt;
