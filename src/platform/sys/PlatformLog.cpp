@@ -1,4 +1,4 @@
-// Writes platform log lines to standard error or to a sink installed by tests.
+// The platform log: one line per call to standard error, safe from any thread.
 #include "platform/sys/PlatformLog.h"
 
 #include <cstdio>
@@ -20,23 +20,26 @@ std::function<void(LogLevel, std::string_view)>& Sink() {
 
 const char* LevelTag(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return "I";
-    case LogLevel::Warning: return "W";
-    case LogLevel::Error: return "E";
+    case LogLevel::Info: return "I ";
+    case LogLevel::Warning: return "W ";
+    case LogLevel::Error: return "E ";
   }
-  return "?";
+  return "";
 }
 
 }  // namespace
 
-void PlatformLog(LogLevel level, std::string_view text) {
+void PlatformLog(LogLevel level, std::string_view line) {
   std::lock_guard<std::mutex> lock(LogMutex());
   if (Sink()) {
-    Sink()(level, text);
+    Sink()(level, line);
     return;
   }
-  std::string line = std::string(LevelTag(level)) + " " + std::string(text) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::string out = LevelTag(level);
+  out.append(line);
+  out += '\n';
+  std::fwrite(out.data(), 1, out.size(), stderr);
+  std::fflush(stderr);
 }
 
 void SetLogSink(std::function<void(LogLevel, std::string_view)> sink) {

@@ -1,4 +1,4 @@
-// Process-wide log of the platform layer: one line per call, standard error unless a sink is set.
+// The platform log: one line per call to standard error, safe from any thread.
 #pragma once
 
 #include <functional>
@@ -8,10 +8,11 @@ namespace platform {
 
 enum class LogLevel { Info, Warning, Error };
 
-// Thread-safe; writes one whole line per call.
-void PlatformLog(LogLevel level, std::string_view text);
+// Writes one line; concurrent callers never interleave within a line.
+void PlatformLog(LogLevel level, std::string_view line);
 
-// Routes every line to `sink` (tests); an empty function restores standard error.
+// Sends every later line to sink instead of standard error (tests); an empty function restores
+// standard error.
 void SetLogSink(std::function<void(LogLevel, std::string_view)> sink);
 
 }  // namespace platform
