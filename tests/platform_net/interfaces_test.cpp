@@ -24,8 +24,8 @@ TEST(Interfaces, WirelessRuleByName) {
     const char* name;
     bool wireless;
   };
-  const Case cases[] = {{"wlan0", true}, {"wlp2s0", true}, {"wlan0:1", true}, {"lo", false},
-                        {"zvnone0", false}, {"", false}, {"../wl", false}};
+  const Case cases[] = {{"wlan0", true},    {"wlp2s0", true}, {"wlan0:1", true}, {"lo", false},
+                        {"zvnone0", false}, {"", false},      {"../wl", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(IsWirelessInterface(c.name), c.wireless);

@@ -44,52 +44,52 @@ TEST_P(ShutdownWakes, BlockedCallReturns) {
   EXPECT_TRUE(done.get());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Net, ShutdownWakes,
-    ::testing::Values(
-        WakeCase{"TcpRecv",
-                 [](looptest::Pair& p, Socket&, Socket** target) {
-                   *target = &p.server;
-                   return std::function<bool()>([&p] {
-                     char buf[16];
-                     size_t n = 0;
-                     std::string err;
-                     return RecvSome(p.server, buf, sizeof buf, -1, &n, &err) == IoStatus::Closed;
-                   });
-                 }},
-        WakeCase{"TcpRecvExact",
-                 [](looptest::Pair& p, Socket&, Socket** target) {
-                   *target = &p.server;
-                   return std::function<bool()>([&p] {
-                     char buf[16];
-                     std::string err;
-                     return RecvExact(p.server, buf, sizeof buf, -1, &err) == IoStatus::Closed;
-                   });
-                 }},
-        WakeCase{"TcpAccept",
-                 [](looptest::Pair& p, Socket&, Socket** target) {
-                   *target = &p.listener;
-                   return std::function<bool()>([&p] {
-                     std::string peer;
-                     return !TcpAccept(p.listener, &peer).Valid();
-                   });
-                 }},
-        WakeCase{"TcpSendStalled",
-                 [](looptest::Pair& p, Socket&, Socket** target) {
-                   *target = &p.client;
-                   return std::function<bool()>([&p] {
-                     const std::string big(32 << 20, 'x');
-                     std::string err;
-                     return SendAll(p.client, big, -1, &err) == IoStatus::Closed;
-                   });
-                 }},
-        WakeCase{"UdpRecv",
-                 [](looptest::Pair&, Socket& udp, Socket** target) {
-                   *target = &udp;
-                   return std::function<bool()>([&udp] {
-                     UdpPacket packet;
-                     std::string err;
-                     return UdpRecvFrom(udp, -1, &packet, &err) == IoStatus::Closed;
-                   });
-                 }}),
-    [](const ::testing::TestParamInfo<WakeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Net, ShutdownWakes,
+                         ::testing::Values(WakeCase{"TcpRecv",
+                                                    [](looptest::Pair& p, Socket&, Socket** target) {
+                                                      *target = &p.server;
+                                                      return std::function<bool()>([&p] {
+                                                        char buf[16];
+                                                        size_t n = 0;
+                                                        std::string err;
+                                                        return RecvSome(p.server, buf, sizeof buf, -1, &n, &err) ==
+                                                               IoStatus::Closed;
+                                                      });
+                                                    }},
+                                           WakeCase{"TcpRecvExact",
+                                                    [](looptest::Pair& p, Socket&, Socket** target) {
+                                                      *target = &p.server;
+                                                      return std::function<bool()>([&p] {
+                                                        char buf[16];
+                                                        std::string err;
+                                                        return RecvExact(p.server, buf, sizeof buf, -1, &err) ==
+                                                               IoStatus::Closed;
+                                                      });
+                                                    }},
+                                           WakeCase{"TcpAccept",
+                                                    [](looptest::Pair& p, Socket&, Socket** target) {
+                                                      *target = &p.listener;
+                                                      return std::function<bool()>([&p] {
+                                                        std::string peer;
+                                                        return !TcpAccept(p.listener, &peer).Valid();
+                                                      });
+                                                    }},
+                                           WakeCase{"TcpSendStalled",
+                                                    [](looptest::Pair& p, Socket&, Socket** target) {
+                                                      *target = &p.client;
+                                                      return std::function<bool()>([&p] {
+                                                        const std::string big(32 << 20, 'x');
+                                                        std::string err;
+                                                        return SendAll(p.client, big, -1, &err) == IoStatus::Closed;
+                                                      });
+                                                    }},
+                                           WakeCase{"UdpRecv",
+                                                    [](looptest::Pair&, Socket& udp, Socket** target) {
+                                                      *target = &udp;
+                                                      return std::function<bool()>([&udp] {
+                                                        UdpPacket packet;
+                                                        std::string err;
+                                                        return UdpRecvFrom(udp, -1, &packet, &err) == IoStatus::Closed;
+                                                      });
+                                                    }}),
+                         [](const ::testing::TestParamInfo<WakeCase>& info) { return std::string(info.param.name); });

@@ -13,7 +13,7 @@ namespace platform {
 namespace {
 
 bool PathExists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
 }
 

@@ -5,11 +5,11 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <poll.h>
 #include <thread>
 
 #include "platform/net/Resolve.h"
@@ -46,8 +46,7 @@ bool MakeAddress(const std::string& ip, int port, sockaddr_in* addr, std::string
 
 namespace detail {
 
-IoStatus RecvSomeUntil(Socket& sock, char* buf, size_t cap, const Deadline& deadline, size_t* got,
-                       std::string* err) {
+IoStatus RecvSomeUntil(Socket& sock, char* buf, size_t cap, const Deadline& deadline, size_t* got, std::string* err) {
   *got = 0;
   if (!sock.Valid()) {
     SetErr(err, "socket not open");

@@ -38,7 +38,9 @@ bool MakeAddress(const std::string& ip, int port, sockaddr_in* addr, std::string
 
 }  // namespace
 
-Socket UdpOpen(int bindPort, bool broadcast, std::string* err) { return UdpOpenOn("0.0.0.0", bindPort, broadcast, err); }
+Socket UdpOpen(int bindPort, bool broadcast, std::string* err) {
+  return UdpOpenOn("0.0.0.0", bindPort, broadcast, err);
+}
 
 Socket UdpOpenOn(const std::string& ip, int bindPort, bool broadcast, std::string* err) {
   if (bindPort < 0 || bindPort > 65535) {
@@ -121,8 +123,8 @@ IoStatus UdpRecvFrom(Socket& sock, int timeoutMs, UdpPacket* packet, std::string
     if (sock.IsShutdown()) return IoStatus::Closed;
     sockaddr_in from{};
     socklen_t len = sizeof from;
-    ssize_t n = ::recvfrom(sock.Fd(), buffer.data(), buffer.size(), MSG_DONTWAIT,
-                           reinterpret_cast<sockaddr*>(&from), &len);
+    ssize_t n =
+        ::recvfrom(sock.Fd(), buffer.data(), buffer.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
       // An ICMP error from an earlier send shows up here; it is not this datagram's fault.

@@ -38,7 +38,8 @@ uint64_t WorkerPool::PostAfter(int64_t delayMs, std::function<void()> work) {
   std::lock_guard<std::mutex> lock(_mutex);
   if (_stopped) return 0;
   uint64_t id = _nextId++;
-  TimePoint due = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::clamp<int64_t>(delayMs, 0, kMaxDelayMs));
+  TimePoint due =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(std::clamp<int64_t>(delayMs, 0, kMaxDelayMs));
   if (!_timerThread.joinable()) {
     try {
       _timerThread = std::thread([this] { TimerLoop(); });

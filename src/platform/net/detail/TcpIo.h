@@ -11,7 +11,6 @@
 namespace platform::detail {
 
 IoStatus SendAllUntil(Socket& sock, std::string_view data, const Deadline& deadline, std::string* err);
-IoStatus RecvSomeUntil(Socket& sock, char* buf, size_t cap, const Deadline& deadline, size_t* got,
-                       std::string* err);
+IoStatus RecvSomeUntil(Socket& sock, char* buf, size_t cap, const Deadline& deadline, size_t* got, std::string* err);
 
 }  // namespace platform::detail
