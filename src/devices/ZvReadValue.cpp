@@ -8,6 +8,8 @@
 
 #include "devices/ZvRegex.h"
 #include "devices/detail/DevText.h"
+#include "platform/text/Number.h"
+#include "platform/text/Utf8.h"
 
 using namespace zv_devices_detail;
 
@@ -140,7 +142,7 @@ std::string ZvReadValue::ParseReadValue(bool hexConv, std::string_view text, std
     auto u = static_cast<unsigned char>(b);
     return u < 32 || u == 127;
   });
-  if (!control) return Utf8Lossy(bytes);
+  if (!control) return platform::DecodeUtf8Lossy(bytes);
   std::string dec;
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (i) dec.push_back(' ');
@@ -291,7 +293,7 @@ ZvReadResult ZvReadValue::ResolveReadValue(std::string_view text, std::string_vi
   if (n.found && spec.readInt && v > -9e15 && v < 9e15) v = std::trunc(v);
 
   if (n.found && !spec.readKey.empty()) {
-    out.text = FormatDecimals(v, 3);
+    out.text = platform::FormatNumber(v, "0.###");
   } else if (auto t = spec.readKey.empty() ? ZvTextFound{} : ParseTextByTemplateOnly(display, spec.readKey);
              t.found) {
     out.text = std::move(t.text);

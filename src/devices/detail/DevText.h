@@ -38,13 +38,6 @@ size_t Utf8SeqLen(unsigned char c);
 char32_t DecodeAt(std::string_view s, size_t* i);
 void AppendUtf8(std::string* out, char32_t cp);
 
-// UTF-8 with malformed sequences replaced by U+FFFD.
-std::string Utf8Lossy(std::string_view bytes);
-bool IsStrictUtf8(std::string_view bytes);
-
-// Invariant number text with at most `decimals` decimals, trailing zeros dropped ("0.##").
-std::string FormatDecimals(double v, int decimals);
-
 // A floating-point number as the invariant culture's float style reads it: surrounding white
 // space, a sign, a point and an exponent; "Infinity" and "NaN" as well.
 std::optional<double> ParseFloatInvariant(std::string_view s);
