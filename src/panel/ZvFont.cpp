@@ -312,3 +312,24 @@ float ZvFont::VCenterBias(ZvFontFace* font, std::string_view text, float fontSiz
     float k = IsEmbedded(font) ? 0.0f : 0.129f;
     return s * font->LineHeight() * 0.5f + c - s * font->Ascent() - k * float(px);
 }
+
+namespace zvfont {
+
+namespace {
+
+// Until the toolkit's font facility is wired: a platform that knows no fonts.
+class NoFontFacts : public ZvFontFacts {
+public:
+    std::optional<std::vector<std::string>> OsFontNames() override { return std::nullopt; }
+    bool PlatformMatches(const std::string&) override { return false; }
+    ZvFontRef MakeOsFont(const std::vector<std::string>&, int) override { return nullptr; }
+    ZvFontRef LoadEmbedded(const std::string&) override { return nullptr; }
+    ZvFontRef BuiltinDefault() override { return nullptr; }
+    std::string PlatformKind() override { return "linux"; }
+};
+
+}  // namespace
+
+std::shared_ptr<ZvFontFacts> MakePlatformFontFacts() { return std::make_shared<NoFontFacts>(); }
+
+}  // namespace zvfont
