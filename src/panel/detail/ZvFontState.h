@@ -15,16 +15,16 @@
 namespace zvfont {
 
 struct FontState {
-    std::shared_ptr<ZvFontFacts> facts;
-    ZvFontRef shared;
-    bool sharedTried = false;
-    std::map<std::string, ZvFontRef> byKey;
-    std::optional<std::vector<std::string>> osFonts;
-    std::map<std::string, ZvFontRef> embedded;      // hits and misses (null) alike
-    std::set<const ZvFontFace*> embeddedSet;        // kept alive by `embedded`
-    std::vector<std::string> emLines;
-    std::map<std::tuple<uint64_t, int, int, char16_t>, ZvInkExtent> inkCh;
-    std::set<std::string> logged;
+  std::shared_ptr<ZvFontFacts> facts;
+  ZvFontRef shared;
+  bool sharedTried = false;
+  std::map<std::string, ZvFontRef> byKey;
+  std::optional<std::vector<std::string>> osFonts;
+  std::map<std::string, ZvFontRef> embedded;  // hits and misses (null) alike
+  std::set<const ZvFontFace*> embeddedSet;    // kept alive by `embedded`
+  std::vector<std::string> emLines;
+  std::map<std::tuple<uint64_t, int, int, char16_t>, ZvInkExtent> inkCh;
+  std::set<std::string> logged;
 };
 
 FontState& State();
