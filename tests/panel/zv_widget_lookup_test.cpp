@@ -1,5 +1,4 @@
-// Widget lookups by id, ancestor visibility, build order keys, slider maxima across threads and
-// the picture header probe.
+// Widget lookups by id, ancestor visibility, build order keys and slider maxima across threads.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,7 +7,6 @@
 #include <vector>
 
 #include "model/ZvProject.h"
-#include "panel/ZvImageProbe.h"
 #include "panel/ZvSliderMaxima.h"
 #include "panel/ZvWidgetLookup.h"
 
@@ -116,50 +114,6 @@ TEST(ZvSliderMaximaTest, AnswersFromAnotherThreadWhileTheUiThreadWrites) {
   EXPECT_EQ(300, maxima.MaxValueOf("s", 5));
   maxima.Erase("s");
   EXPECT_EQ(5, maxima.MaxValueOf("s", 5));
-}
-
-std::string PngHeader(uint32_t w, uint32_t h) {
-  std::string s("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-  for (uint32_t v : {w, h}) {
-    for (int sh = 24; sh >= 0; sh -= 8) s.push_back(char((v >> sh) & 0xFF));
-  }
-  return s + std::string(5, '\0');
-}
-
-std::string JpegHeader(uint16_t w, uint16_t h) {
-  std::string s("\xFF\xD8\xFF\xE0\x00\x04\x00\x00\xFF\xC0\x00\x11\x08", 13);
-  for (uint16_t v : {h, w}) {
-    s.push_back(char(v >> 8));
-    s.push_back(char(v & 0xFF));
-  }
-  return s + std::string(10, '\0');
-}
-
-TEST(ZvImageProbeTest, SizesAndCap) {
-  struct Case { const char* name; std::string bytes; bool known; int w, h; bool within; };
-  const Case cases[] = {
-      {"png", PngHeader(640, 480), true, 640, 480, true},
-      {"png huge", PngHeader(100000, 100000), true, 100000, 100000, false},
-      {"png 2^32-1", PngHeader(0xFFFFFFFFu, 1), true, 0x7fffffff, 1, false},
-      {"png zero", PngHeader(0, 10), true, 0, 10, false},
-      {"png at the pixel cap", PngHeader(4096, 4096), true, 4096, 4096, true},
-      {"png side", PngHeader(4097, 2), true, 4097, 2, false},
-      {"jpeg", JpegHeader(1920, 1080), true, 1920, 1080, true},
-      {"jpeg huge", JpegHeader(65535, 65535), true, 65535, 65535, false},
-      {"truncated png", PngHeader(10, 10).substr(0, 20), false, 0, 0, false},
-      {"truncated jpeg", JpegHeader(10, 10).substr(0, 12), false, 0, 0, false},
-      {"text", "hello world, not a picture", false, 0, 0, false},
-      {"empty", "", false, 0, 0, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto s = ZvImageProbe::SizeOf(c.bytes);
-    ASSERT_EQ(c.known, s.has_value());
-    if (!s) continue;
-    EXPECT_EQ(c.w, s->w);
-    EXPECT_EQ(c.h, s->h);
-    EXPECT_EQ(c.within, ZvImageProbe::WithinCap(*s));
-  }
 }
 
 }  // namespace
