@@ -6,15 +6,15 @@
 #include <vector>
 
 struct AppOptions {
-    std::string dataDir;       // persistent data folder; empty = the user's data folder
-    std::string deviceName;    // empty = the host name
-    int width = 0;             // window size; 0 = full screen (1920x1200 when headless)
-    int height = 0;
-    bool headless = false;
-    std::string screenshot;    // PNG of the last frame, written at shut-down
-    std::string dumpTree;      // UI tree as JSON, written with the last frame
-    double exitAfter = -1;     // seconds until a clean stop; negative = run until told to stop
-    bool help = false;
+  std::string dataDir;     // persistent data folder; empty = the user's data folder
+  std::string deviceName;  // empty = the host name
+  int width = 0;           // window size; 0 = full screen (1920x1200 when headless)
+  int height = 0;
+  bool headless = false;
+  std::string screenshot;  // PNG of the last frame, written at shut-down
+  std::string dumpTree;    // UI tree as JSON, written with the last frame
+  double exitAfter = -1;   // seconds until a clean stop; negative = run until told to stop
+  bool help = false;
 };
 
 // Parses argv[1..]; on a bad option returns nullopt and sets *error.

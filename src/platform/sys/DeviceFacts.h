@@ -1,0 +1,16 @@
+// Facts about the device the panel runs on, filled once at start-up by the app.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+struct DeviceFacts {
+  int screenW = 1920, screenH = 1200;
+  std::string deviceName, platformKind = "linux", persistentDataPath;
+};
+
+// The process-wide facts; written by the app before other threads start, read-only afterwards.
+DeviceFacts& Device();
+
+}  // namespace platform
