@@ -110,25 +110,21 @@ class FakeMedia : public ZvNullMediaSeam {
   }
 };
 
+// Peers are their connection numbers.
 class FakePeers : public ZvPeerSeam {
  public:
-  std::vector<std::shared_ptr<ZvHostClient>> peers;
-  std::vector<std::string> sent;  // "conn:json"
-  std::vector<std::shared_ptr<ZvHostClient>> SnapshotClients(bool readyOnly) override {
-    std::vector<std::shared_ptr<ZvHostClient>> out;
-    for (auto& p : peers)
-      if (!readyOnly || p->ready) out.push_back(p);
+  std::vector<std::pair<std::shared_ptr<int>, bool>> peers;  // conn, ready
+  std::vector<std::string> sent;                              // "conn:json"
+  std::vector<ZvPeerHandle> SnapshotClients(bool readyOnly) override {
+    std::vector<ZvPeerHandle> out;
+    for (auto& [conn, ready] : peers)
+      if (!readyOnly || ready) out.push_back(conn);
     return out;
   }
-  void SendJson(const std::shared_ptr<ZvHostClient>& peer, const Json& m) override {
-    sent.push_back(std::to_string(peer->conn) + ":" + ZvJson::Dump(m));
+  void SendJson(const ZvPeerHandle& peer, const Json& m) override {
+    sent.push_back(std::to_string(*std::static_pointer_cast<const int>(peer)) + ":" + ZvJson::Dump(m));
   }
-  void AddPeer(int conn, bool ready) {
-    auto c = std::make_shared<ZvHostClient>();
-    c->conn = conn;
-    c->ready = ready;
-    peers.push_back(c);
-  }
+  void AddPeer(int conn, bool ready) { peers.emplace_back(std::make_shared<int>(conn), ready); }
 };
 
 class FakeSound : public ZvSoundSeam {
