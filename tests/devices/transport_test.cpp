@@ -41,7 +41,7 @@ TEST(TransportPieces, ParseDataBytesToTextMac) {
   const Data data[] = {
       {"01 0a FF", "hex", std::string("\x01\x0A\xFF", 3)},
       {"01 0a F", "HEX", std::string("\x01\x0A", 2)},  // capitals; a lone last digit is dropped
-      {"0x41,42", "Hex", std::string("\x00\x41\x42", 3)},  // every non-digit is removed first
+      {"0x41,42", "Hex", std::string("\x04\x14", 2)},  // only digits count: 0 4 1 4 2, the last dropped
       {"PWR ON\r", "ascii", "PWR ON\r"},
       {"温度", "", "温度"},
       {"01", "other", "01"},
