@@ -1,6 +1,6 @@
-// Wake-on-LAN and port-1 sends, run inside a loopback-only network namespace (tests/e2e/netns.sh).
+// Wake-on-LAN and port-1 sends; run inside a loopback-only network namespace by netns_harness_test.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,18 +16,6 @@
 namespace {
 
 bool InNamespace() { return std::getenv("ZV_IN_NETNS") != nullptr; }
-
-// Outside the namespace: runs this binary's namespace tests inside one.
-TEST(NetnsHarness, RunsTheNamespaceTests) {
-  if (InNamespace()) GTEST_SKIP() << "already inside";
-  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::string cmd = "ZV_IN_NETNS=1 " + std::string(ZV_E2E_DIR) + "/netns.sh '" + self +
-                    "' --gtest_filter='InNetns.*' --gtest_brief=1 >&2";
-  int rc = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(rc));
-  if (WEXITSTATUS(rc) == 77) GTEST_SKIP() << "network namespaces are not available here";
-  EXPECT_EQ(WEXITSTATUS(rc), 0);
-}
 
 std::shared_ptr<ZvProject> OneTarget(const std::string& targetJson) {
   std::string err;
