@@ -12,6 +12,10 @@
 #include "model/ZvProject.h"
 #include "platform/net/Tcp.h"
 #include "platform/sys/ManualScheduler.h"
+#include "platform/sys/WorkerPool.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -315,6 +319,41 @@ TEST(PollEndToEnd, RepliesOfFakeDevicesReachTheHandOffs) {
   EXPECT_DOUBLE_EQ(got[1].val, 42);
   EXPECT_EQ(dc.DevRecvAt("u"), 300);
   EXPECT_EQ(dc.DevRecvAt("t"), 300);
+}
+
+// On the real pool a silent device gets one poll per widget at a time: frames that come due while
+// the first polls still wait for their replies (400 ms) start no further sends.
+TEST(PollEndToEnd, SilentDeviceHoldsOnePollPerWidgetOnTheRealPool) {
+  FakeDevice tcp({"tcp", "--silent"});
+  ASSERT_GT(tcp.Port(), 0);
+  platform::WorkerPool pool(4, 64);
+  auto host = std::make_shared<FakeDeviceHost>(pool);
+  ZvDeviceControl dc(host);
+  std::string widgets;
+  const int kWidgets = 12;
+  for (int i = 0; i < kWidgets; ++i) {
+    if (i) widgets += ",";
+    widgets += R"({"id": "w)" + std::to_string(i) +
+               R"(", "type": "toggle", "bind": {"enable": true, "source": "t", "pollCmd": "Q", "pollMs": 200}})";
+  }
+  host->SetProject(R"({"pages": [{"id": "p", "widgets": [)" + widgets + R"(]}], "targets": [)" +
+                   Target("t", "tcp", "127.0.0.1", tcp.Port()) + "]}");
+  for (int frame = 0; frame <= 20; ++frame) {
+    host->SetNow(int64_t(frame) * 200);
+    dc.TickBindTimeout();
+    dc.TickTogglePoll();
+  }
+  // Wait (bounded) for the pool to go idle, then count what reached the device.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((pool.BusyCount() > 0 || pool.QueuedCount() > 0) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  pool.Shutdown();
+  for (int i = 0; i < kWidgets; ++i) EXPECT_TRUE(tcp.WaitLine("RECV 51", 3000, nullptr)) << i;
+  EXPECT_FALSE(tcp.WaitLine("RECV", 300, nullptr));
+  // Every due time after the first poll reported the silence: frames 2..20 for each widget.
+  auto got = host->TakeHandOffs();
+  EXPECT_EQ(got.size(), size_t(kWidgets) * 19);
+  for (const auto& h : got) EXPECT_FALSE(h.on);
 }
 
 }  // namespace
