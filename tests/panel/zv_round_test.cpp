@@ -199,3 +199,49 @@ TEST(ZvRound, CacheKeysTellShapesApart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ZvRoundSprites, CachedByExactKeys) {
+  auto first = ZvRound::Fill(8);
+  EXPECT_EQ(ZvRound::Fill(8.004f), first);
+  EXPECT_NE(ZvRound::Fill(8), ZvRound::Fill(8.006f));
+  EXPECT_EQ(ZvRound::Fill(-1), ZvRound::Fill(0));
+  EXPECT_NE(ZvRound::Ring(8, 12), ZvRound::Ring(8.01f, 2));
+  EXPECT_EQ(ZvRound::Ring(8, 0.2f), ZvRound::Ring(8, 0.5f));
+  EXPECT_NE(ZvRound::Arc(10, 2, 125, 290), ZvRound::Arc(10, 2, 154, 0));
+  EXPECT_EQ(ZvRound::Arc(10, 2, 125, 290), ZvRound::Arc(10, 2, 125, 290));
+  EXPECT_EQ(ZvRound::Circle(), ZvRound::Circle());
+  EXPECT_NE(ZvRound::Build(8, 0, true), ZvRound::Fill(8));  // Build always makes a new one
+  // The two shapes behind a colliding pair really differ.
+  EXPECT_NE(ZvRound::Ring(8, 12)->Border(), ZvRound::Ring(8.01f, 2)->Border());
+}
+
+TEST(ZvRoundSprites, SpritesCarryTheirPictures) {
+  auto fill = ZvRound::Fill(8);
+  ASSERT_TRUE(fill);
+  EXPECT_EQ(fill->GetTexture()->Width(), 80);
+  EXPECT_FLOAT_EQ(fill->PixelsPerUnit(), 400);
+  EXPECT_EQ(fill->Border(), (platform::Borders{36, 36, 36, 36}));
+  EXPECT_EQ(fill->Pivot(), platform::Vec2(0.5f, 0.5f));
+  EXPECT_EQ(ZvRound::NameOf(fill.get()), "ZvRoundFill_8");
+  EXPECT_EQ(ZvRound::NameOf(ZvRound::Ring(6, 1.5f).get()), "ZvRoundRing_6_1.5");
+  EXPECT_EQ(ZvRound::NameOf(ZvRound::Circle().get()), "");
+  EXPECT_EQ(ZvRound::NameOf(ZvRound::Build(3, 1, false).get()), "ZvRoundRing_3_1");
+  EXPECT_EQ(ZvRound::Circle()->Border(), platform::Borders{});
+  const auto& tex = *fill->GetTexture();
+  EXPECT_EQ(tex.PixelAt(40, 40), platform::Color::White());
+  EXPECT_EQ(tex.PixelAt(0, 0).a, 0);
+  // Texture texel (0, 0) is the bottom-left one: the triangle's base is at the bottom.
+  const auto& tri = *ZvRound::Tri()->GetTexture();
+  EXPECT_EQ(tri.PixelAt(0, 0).a, 1);
+  EXPECT_EQ(tri.PixelAt(24, 47).a, 0);
+  EXPECT_EQ(tri.PixelAt(24, 46).a, 1);
+  EXPECT_EQ(ZvRound::NameOf(ZvRound::Tri().get()), "ZvRoundTri");
+  auto tex2 = ZvRound::NewTex(5, 7);
+  ASSERT_TRUE(tex2);
+  EXPECT_EQ(std::make_pair(tex2->Width(), tex2->Height()), std::make_pair(5, 7));
+  EXPECT_EQ(tex2->PixelAt(2, 2).a, 0);
+}
+
+}  // namespace
