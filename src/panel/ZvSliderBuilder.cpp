@@ -51,11 +51,15 @@ UiImage* RoundedChild(UiObject& parent, const char* name, float radius, const Zv
   return img;
 }
 
-// Controls keep min <= max; a design range given the wrong way round is swapped.
+// Controls keep min <= max; a design range given the wrong way round is swapped. The fill and
+// handle are placed here too: the control moves them only when its value changes.
 void SetRange(platform::UiSlider& s, const ZvWidget& w) {
   const float lo = Clean(w.minValue), hi = Clean(w.maxValue);
   s.SetRange(std::min(lo, hi), std::max(lo, hi));
   s.SetValue(Clean(w.initValue), Notify::No);
+  const float n = s.NormalizedValue();
+  if (UiObject* fill = s.FillRect()) fill->SetAnchors(Vec2(0, 0), Vec2(n, 1));
+  if (UiObject* handle = s.HandleRect()) handle->SetAnchors(Vec2(n, 0), Vec2(n, 1));
 }
 
 }  // namespace

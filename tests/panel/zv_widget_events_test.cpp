@@ -138,3 +138,113 @@ INSTANTIATE_TEST_SUITE_P(Gestures, WidgetEventsTest, testing::ValuesIn(kGestures
                          });
 
 }  // namespace
+
+namespace {
+
+std::string SliderPage(bool seek) {
+  const std::string act = seek ? R"(,"actions":{"change":[{"kind":"vxseek","vxOw2":"qz"}]})" : "";
+  return R"({"screenW":1280,"screenH":800,"pages":[{"id":"p","widgets":[
+      {"id":"qz","type":"qzora","x":0,"y":600,"w":100,"h":100},
+      {"id":"s","type":"slider","x":100,"y":100,"w":400,"h":40)" + act +
+         R"(,"style":{"min":0,"max":100,"initValue":0,"valueSuffix":"%"}}]}]})";
+}
+
+// The structure of a drag: one "down", then "change" events, then "up" and "click", all with
+// "0.##" values and the suffix.
+TEST(WidgetSliderEventsTest, DragFromZeroToTwelveAndAHalf) {
+  WidgetHarness h;
+  h.Build(SliderPage(false));
+  h.TakeEvents();
+  h.hooks.Drag(Vec2(100, 120), Vec2(150, 120), 8);
+  h.Frame();
+  const auto ev = h.TakeEvents();
+  ASSERT_GE(ev.size(), 4u);
+  EXPECT_EQ((ZvEvent{"s", "down", "0%"}), ev.front());
+  size_t i = 1;
+  for (; i < ev.size() && ev[i].event == "change"; ++i) EXPECT_NE(std::string::npos, ev[i].value.find('%'));
+  ASSERT_GE(i, 2u) << "several change events";
+  EXPECT_EQ("12.5%", ev[i - 1].value);
+  ASSERT_EQ(i + 2, ev.size());
+  EXPECT_EQ((ZvEvent{"s", "up", "12.5%"}), ev[i]);
+  EXPECT_EQ((ZvEvent{"s", "click", "12.5%"}), ev[i + 1]);
+}
+
+TEST(WidgetSliderEventsTest, SeekSliderChangesOnlyOnRelease) {
+  WidgetHarness h;
+  h.Build(SliderPage(true));
+  h.TakeEvents();
+  h.hooks.Drag(Vec2(100, 120), Vec2(150, 120), 8);
+  h.Frame();
+  EXPECT_EQ((std::vector<ZvEvent>{{"s", "down", "0%"}, {"s", "change", "12.5%"}, {"s", "up", "12.5%"},
+                                  {"s", "click", "12.5%"}}),
+            h.TakeEvents());
+}
+
+TEST(WidgetSliderEventsTest, ValuesAreTrimmedToTwoDecimals) {
+  struct Case { double v; const char* suffix; const char* want; };
+  const Case cases[] = {{3, "", "3"}, {1.0 / 3, "", "0.33"}, {12.5, "%", "12.5%"}, {2.005, "x", "2.01x"}, {-0.001, "", "0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.want);
+    ZvWidget w;
+    w.valueSuffix = c.suffix;
+    EXPECT_EQ(c.want, ZvWidgetFactory::ValueText(c.v, &w));
+  }
+  EXPECT_EQ("", ZvWidgetFactory::ValueText(3, nullptr));
+}
+
+platform::UiObject* DropdownList(WidgetHarness& h) { return h.canvas.Root()->Find("Dropdown List"); }
+
+TEST(WidgetDropdownEventsTest, OpenChooseAndClose) {
+  WidgetHarness h;
+  h.Build(WidgetFixtureJson());
+  h.TakeEvents();
+  const Vec2 dd = h.Centre("dropdown");  // 160,110 200 x 50
+  auto rowAt = [](int i) { return Vec2(260, 160 + 25 + 50.f * i); };
+  h.hooks.Tap(dd);
+  EXPECT_EQ((std::vector<ZvEvent>{{"dropdown", "down", ""}, {"dropdown", "up", ""}}), h.TakeEvents());
+  platform::UiObject* list = DropdownList(h);
+  ASSERT_NE(nullptr, list) << "the list opens";
+  // Below the widget, one row per option up to four, each as high as the widget.
+  EXPECT_EQ(platform::Rect(160, 800 - 160 - 150, 200, 150), list->WorldRect());
+  h.hooks.Tap(rowAt(0));  // the option already chosen
+  h.Frame();
+  EXPECT_TRUE(h.TakeEvents().empty());
+  EXPECT_EQ(nullptr, DropdownList(h));
+  h.hooks.Tap(dd);
+  h.hooks.Tap(rowAt(1));
+  h.Frame();
+  // Opening carries the value chosen before; the choice carries the option's value.
+  EXPECT_EQ((std::vector<ZvEvent>{{"dropdown", "down", ""}, {"dropdown", "up", ""}, {"dropdown", "click", "on"},
+                                  {"dropdown", "change", "on"}}),
+            h.TakeEvents());
+  EXPECT_EQ("开", h.Rec("dropdown")->txt->Text());
+  // An option with an empty value sends its key.
+  h.hooks.Tap(dd);
+  h.hooks.Tap(rowAt(0));
+  h.Frame();
+  auto ev = h.TakeEvents();
+  ASSERT_EQ(4u, ev.size());
+  EXPECT_EQ((ZvEvent{"dropdown", "down", "on"}), ev[0]);
+  EXPECT_EQ((ZvEvent{"dropdown", "click", "关"}), ev[2]);
+  EXPECT_EQ((ZvEvent{"dropdown", "change", "关"}), ev[3]);
+  // A tap outside closes the list and presses nothing below it.
+  h.hooks.Tap(dd);
+  h.TakeEvents();
+  h.hooks.Tap(h.Centre("btn"));
+  h.Frame();
+  EXPECT_TRUE(h.TakeEvents().empty());
+  EXPECT_EQ(nullptr, DropdownList(h));
+}
+
+TEST(WidgetDropdownEventsTest, OpensAboveOnlyWithoutRoomBelow) {
+  WidgetHarness h;
+  h.Build(R"({"screenW":1280,"screenH":800,"pages":[{"id":"p","widgets":[
+      {"id":"d","type":"dropdown","x":100,"y":700,"w":200,"h":40,"style":{"options":[["a",""],["b",""],["c",""],["d",""],["e",""]]}}]}]})");
+  h.hooks.Tap(h.Centre("d"));
+  platform::UiObject* list = DropdownList(h);
+  ASSERT_NE(nullptr, list);
+  // Rows of 40 design pixels: at least 28, four of them visible.
+  EXPECT_EQ(platform::Rect(100, 100, 200, 160), list->WorldRect());
+}
+
+}  // namespace
