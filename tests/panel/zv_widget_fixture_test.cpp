@@ -147,3 +147,22 @@ TEST_F(WidgetFixtureTest, WritesThePictureForPeople) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WidgetRegistrationTest, LaterBuildersReplaceTheBareObject) {
+  WidgetHarness h;
+  std::vector<std::string> built;
+  h.factory->RegisterBuilder("clock", [&](WidgetUI& r) {
+    built.push_back("clock:" + r.Id());
+    r.txt = r.go->AddChild("Time")->AddComponent<platform::UiText>();
+  });
+  h.factory->RegisterBuilder("mediaGrid", [&](WidgetUI& r) { built.push_back("grid:" + r.Id()); });
+  h.Build(WidgetFixtureJson());
+  // The media grid hook runs only for a group with a media grid, after its frame.
+  EXPECT_EQ((std::vector<std::string>{"clock:clock", "grid:grid"}), built);
+  EXPECT_TRUE(h.Rec("clock")->txt);
+  EXPECT_TRUE(h.Rec("grid")->img) << "the grid keeps its frame";
+}
+
+}  // namespace
