@@ -157,10 +157,13 @@ ZvPingAnswer RunPingPrograms(const std::vector<std::string>& programs, const std
   const int64_t waitMs = int64_t(ZvPing::WaitSeconds(timeoutMs)) * 1000 + 1000;
   for (const auto& program : programs) {
     switch (RunProgram(ZvPing::PingArgs(program, host, timeoutMs), waitMs)) {
-      case RunResult::Exited0: return ZvPingAnswer::Reachable;
-      case RunResult::ExitedOther: return ZvPingAnswer::Unreachable;
+      case RunResult::Exited0:
+        return ZvPingAnswer::Reachable;
+      case RunResult::ExitedOther:
+        return ZvPingAnswer::Unreachable;
       case RunResult::NotStarted:
-      case RunResult::Failed: break;
+      case RunResult::Failed:
+        break;
     }
   }
   return ZvPingAnswer::Unavailable;
@@ -181,8 +184,7 @@ const ZvPingWays& ZvPingWays::Default() {
 uint16_t ZvPing::IcmpCk(std::string_view bytes) {
   uint32_t sum = 0;
   size_t i = 0;
-  for (; i + 1 < bytes.size(); i += 2)
-    sum += (uint32_t(uint8_t(bytes[i])) << 8) | uint8_t(bytes[i + 1]);
+  for (; i + 1 < bytes.size(); i += 2) sum += (uint32_t(uint8_t(bytes[i])) << 8) | uint8_t(bytes[i + 1]);
   if (i < bytes.size()) sum += uint32_t(uint8_t(bytes[i])) << 8;
   while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
   return static_cast<uint16_t>(~sum & 0xFFFF);
@@ -208,7 +210,7 @@ bool ZvPing::IsSafeHostArg(std::string_view host) {
     if (u <= 0x20 || u == 0x7F) return false;  // blanks and control characters
   }
   // Unicode white space (for example U+3000) is refused as well.
-  static constexpr std::string_view kWide[] = {"\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\xA8",
+  static constexpr std::string_view kWide[] = {"\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\xA8",
                                                "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
   for (auto w : kWide)
     if (host.find(w) != std::string_view::npos) return false;
@@ -227,9 +229,12 @@ ZvPingAnswer ZvPing::PingViaIcmp(const std::string& host, int timeoutMs) {
   const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
   in_addr addr{};
   switch (ResolveFirstIpv4(host, timeoutMs, &addr)) {
-    case Lookup::Ipv4: break;
-    case Lookup::OnlyOther: return ZvPingAnswer::Unreachable;
-    case Lookup::Failed: return ZvPingAnswer::Unavailable;
+    case Lookup::Ipv4:
+      break;
+    case Lookup::OnlyOther:
+      return ZvPingAnswer::Unreachable;
+    case Lookup::Failed:
+      return ZvPingAnswer::Unavailable;
   }
   Fd sock(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP));
   if (sock.Get() < 0) return ZvPingAnswer::Unavailable;  // not permitted here
@@ -237,8 +242,8 @@ ZvPingAnswer ZvPing::PingViaIcmp(const std::string& host, int timeoutMs) {
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_addr = addr;
-  if (::sendto(sock.Get(), request.data(), request.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to),
-               sizeof to) != ssize_t(request.size()))
+  if (::sendto(sock.Get(), request.data(), request.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to), sizeof to) !=
+      ssize_t(request.size()))
     return ZvPingAnswer::Unavailable;
   char reply[kReplyCap];
   for (;;) {

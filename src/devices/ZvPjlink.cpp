@@ -96,8 +96,8 @@ std::string ZvPjlink::PjErrText(std::string_view code) {
   return "投影机返回错误：" + std::string(code);
 }
 
-bool ZvPjlink::PjSession(const std::string& ip, const std::string& pwd, const std::string& baseCmd,
-                         std::string* reply, std::string* error) {
+bool ZvPjlink::PjSession(const std::string& ip, const std::string& pwd, const std::string& baseCmd, std::string* reply,
+                         std::string* error) {
   reply->clear();
   error->clear();
   std::string err;

@@ -26,8 +26,8 @@ class ZvPjlink {
 
   // One command (without CR) and its reply line. False with *error set on failure; *reply holds
   // the line that came, "" when none.
-  static bool PjSession(const std::string& ip, const std::string& pwd, const std::string& baseCmd,
-                        std::string* reply, std::string* error);
+  static bool PjSession(const std::string& ip, const std::string& pwd, const std::string& baseCmd, std::string* reply,
+                        std::string* error);
   // Power on or off. Returns the reply line; *error stays empty on success.
   static std::string PjlinkSetPower(const std::string& ip, const std::string& pwd, bool on, std::string* error);
   // 0 off, 1 on, 2 cooling, 3 warming up; -1 with *error on every failure.

@@ -23,8 +23,8 @@ class ZvSysCtl {
   static constexpr int kMaxStep = 50;
 
   // The operations the agent carries out, in the editor's order ("wake" is not one of them).
-  static constexpr std::array<std::string_view, 7> kAgentOps = {"shutdown", "restart", "volup", "voldown",
-                                                               "mutetoggle", "mute", "unmute"};
+  static constexpr std::array<std::string_view, 7> kAgentOps = {"shutdown",   "restart", "volup", "voldown",
+                                                                "mutetoggle", "mute",    "unmute"};
   static const std::vector<std::string> kSysOps;  // the same words
 
   // The Chinese name of any operation, "wake" included, for the action's log line.

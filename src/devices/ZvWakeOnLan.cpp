@@ -47,8 +47,7 @@ std::vector<std::string> ZvWakeOnLan::Destinations(std::string_view ip, bool* ig
   return out;
 }
 
-void ZvWakeOnLan::WakeOnLan(ZvDeviceHost& host, const std::string& mac, const std::string& ip,
-                            const std::string& tag) {
+void ZvWakeOnLan::WakeOnLan(ZvDeviceHost& host, const std::string& mac, const std::string& ip, const std::string& tag) {
   try {
     auto bytes = ZvDeviceTransport::ParseMac(mac);
     if (!bytes) {
