@@ -1,0 +1,25 @@
+// UTF-8 validation, lossy decoding and UTF-16 conversion without any locale.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
+
+// Well-formed UTF-8 text; every ill-formed subsequence becomes one U+FFFD.
+std::string DecodeUtf8Lossy(std::string_view bytes);
+
+// UTF-16 units of the text (ill-formed bytes become U+FFFD first).
+std::u16string ToUtf16(std::string_view bytes);
+
+// UTF-8 text of UTF-16 units; an unpaired surrogate becomes U+FFFD.
+std::string FromUtf16(std::u16string_view units);
+
+// Number of UTF-16 units the text has after lossy decoding.
+size_t Utf16Length(std::string_view bytes);
+
+}  // namespace platform
