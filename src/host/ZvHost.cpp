@@ -341,3 +341,7 @@ int ZvHost::VxWinOf(const ZvWidget* player) const {
   }
   return player->vxWin < 2 ? 1 : player->vxWin;
 }
+
+ZvHost::EchoEndpoint ZvHost::ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) {
+  return _media->ResolveEcho(target, on, quality, maxW, fps);
+}

@@ -37,6 +37,7 @@ class ZvHost {
   using Client = ZvHostClient;
   using BindWait = ZvHostBindWait;
   using EchoOv = ZvHostEchoOv;
+  using EchoEndpoint = ZvHostEchoEndpoint;
   using ActionList = std::vector<ZvAction>;
 
   static constexpr int ProtoVer = 1;
@@ -165,6 +166,8 @@ class ZvHost {
   void PlayWidgetSound(const ZvWidget* widget);
   std::shared_ptr<const ZvWidget> FirstVxPlayer() const;
   int VxWinOf(const ZvWidget* player) const;
+  // Echo endpoint of a target, through the media seam until the echo code is wired.
+  EchoEndpoint ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps);
 
  private:
   friend class ZvActionEngine;
