@@ -148,6 +148,11 @@ void ZvHost::ResolveDataDir() {
   _store.SetDataDir(dataDir);
 }
 
+void ZvHost::SetProjectJson(const std::string& text) {
+  std::lock_guard lock(_projLock);
+  _projJson = text;
+}
+
 bool ZvHost::LoadSettings() {
   ResolveDataDir();
   if (!_store.HasSettings()) return false;

@@ -99,6 +99,8 @@ class ZvHost {
   void Stop();
   void Tick();
   bool Running() const;
+  // The scheduler of the host's worker items and delays.
+  platform::Scheduler& Pool() const { return _pool; }
 
   // Host clock: UTC milliseconds from the installed platform clock.
   static int64_t NowMs();
@@ -120,6 +122,8 @@ class ZvHost {
   std::string SettingsPath() const;
   std::string AssetsDir() const;
   std::string ProjectJson() const;
+  // The upload handler stores the text it wrote to project.json. Any thread.
+  void SetProjectJson(const std::string& text);
 
   // Project, pages and the popup stack.
   std::shared_ptr<const ZvProject> Project() const;
@@ -177,7 +181,6 @@ class ZvHost {
   // Sets dataDir to "Zelvane" in the persistent data folder when it is empty.
   void ResolveDataDir();
   const std::shared_ptr<ZvHostLife>& Life() const { return _life; }
-  platform::Scheduler& Pool() const { return _pool; }
 
   platform::Scheduler& _pool;
   std::vector<std::string> _popupStack;
