@@ -225,10 +225,21 @@ void ZvHost::ApplyProjectOnMain(std::shared_ptr<const ZvProject> project, const 
 }
 
 void ZvHost::SetCurrentPage(const std::string& pageId) {
-  CurrentPageId = pageId;
+  SetCurrentPageId(pageId);
   if (pageId.empty() || IsOverlayPage(pageId) || pageId == _lastPage) return;
   _lastPage = pageId;
   SaveSettings();
+}
+
+void ZvHost::SetCurrentPageId(const std::string& pageId) {
+  CurrentPageId = pageId;
+  std::lock_guard lock(_pageLock);
+  _pageSnapshot = pageId;
+}
+
+std::string ZvHost::CurrentPageSnapshot() const {
+  std::lock_guard lock(_pageLock);
+  return _pageSnapshot;
 }
 
 bool ZvHost::IsOverlayPage(const std::string& pageId) const {

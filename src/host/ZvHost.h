@@ -139,6 +139,8 @@ class ZvHost {
   void NotePopupClosed(const std::string& pageId);
   const std::vector<std::string>& PopupStack() const { return _popupStack; }
   const std::string& LastPage() const { return _lastPage; }
+  // CurrentPageId as last set by the host, for other threads (the link's welcome).
+  std::string CurrentPageSnapshot() const;
   bool EchoViewOn() const { return _echoViewOn.load(); }
   // Per-view echo settings written by "echo" actions. UI thread.
   const std::map<std::string, EchoOv>& EchoOverrides() const { return _echoOv; }
@@ -178,6 +180,8 @@ class ZvHost {
   friend class ZvCmdSetRunner;
 
   void SetProject(std::shared_ptr<const ZvProject> project);
+  // Sets CurrentPageId and its snapshot. UI thread.
+  void SetCurrentPageId(const std::string& pageId);
   // Sets dataDir to "Zelvane" in the persistent data folder when it is empty.
   void ResolveDataDir();
   const std::shared_ptr<ZvHostLife>& Life() const { return _life; }
@@ -190,6 +194,8 @@ class ZvHost {
   bool _running = false;
   bool _stopped = false;
   ZvMainQueue _main;
+  mutable std::mutex _pageLock;
+  std::string _pageSnapshot;
   mutable std::mutex _projLock;
   std::shared_ptr<const ZvProject> _proj;
   std::string _projJson;

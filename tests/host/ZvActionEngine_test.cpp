@@ -173,9 +173,11 @@ TEST_F(EngineTest, NavigationChangesHostStateOnlyWhenTheQueueRuns) {
   host->Tick();
   EXPECT_TRUE(host->PopupStack().empty());
   EXPECT_EQ(host->CurrentPageId, "p2");
+  EXPECT_EQ(host->CurrentPageSnapshot(), "p2");
   run(R"({"kind":"back"})");  // no popup: home
   host->Tick();
   EXPECT_EQ(host->CurrentPageId, "p1");
+  EXPECT_EQ(host->CurrentPageSnapshot(), "p1");
   run(R"({"kind":"goto","page":""})");  // nothing
   run(R"({"kind":"home"})");
   host->Tick();
