@@ -93,6 +93,10 @@ class ZvHost {
   ZvDeviceSeam& Devices() const { return *_devices; }
   ZvMediaSeam& Media() const { return *_media; }
   ZvPeerSeam& Peers() const { return *_peers; }
+  // The checked handle that worker items hold instead of the host.
+  std::shared_ptr<ZvHostLife> Lifetime() const { return _life; }
+  // The worker pool (and timer) that device I/O, delays and command sets run on.
+  platform::Scheduler& Pool() const { return _pool; }
 
   // Lifecycle, UI thread.
   void Start();
