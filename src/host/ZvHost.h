@@ -103,8 +103,6 @@ class ZvHost {
   void Stop();
   void Tick();
   bool Running() const;
-  // The scheduler of the host's worker items and delays.
-  platform::Scheduler& Pool() const { return _pool; }
 
   // Host clock: UTC milliseconds from the installed platform clock.
   static int64_t NowMs();
