@@ -42,8 +42,8 @@ void ZvDeviceCore::ApplyBindState(const ZvWidget& w, bool hit) {
     _host->ApplyStateOnMain(w.id, false, b.onFalseText, b.onFalseFill, b.onFalseImage);
 }
 
-void ZvDeviceCore::ApplyReadState(const ZvWidget& w, const std::string& text, const std::string& textColor,
-                                  bool hasVal, float val, bool hasSpan, float span) {
+void ZvDeviceCore::ApplyReadState(const ZvWidget& w, const std::string& text, const std::string& textColor, bool hasVal,
+                                  float val, bool hasSpan, float span) {
   int64_t until = 0;
   if (_bindFreezeUntil.TryGet(w.id, &until) && _host->NowMs() < until) return;
   _host->ApplyReadOnMain(w.id, text, textColor, hasVal, val, hasSpan, span);

@@ -23,9 +23,7 @@ bool IsFieldDelimiter(char c) {
   return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == ',' || c == ';' || c == '|';
 }
 
-bool IsRegexChar(char c) {
-  return std::string_view("()[]\\|^$*+?").find(c) != std::string_view::npos;
-}
+bool IsRegexChar(char c) { return std::string_view("()[]\\|^$*+?").find(c) != std::string_view::npos; }
 
 // Parses an optional sign, digits and at most one point (already checked) in the invariant form.
 double ParseChecked(std::string_view t) {
@@ -223,8 +221,8 @@ bool ZvReadValue::IsNonFiniteToken(std::string_view t) {
     t = TrimWhite(t);
   }
   std::string low = ToLowerAscii(t);
-  return low == "nan" || low == "+nan" || low == "-nan" || low == "inf" || low == "+inf" ||
-         low == "-inf" || low == "infinity";
+  return low == "nan" || low == "+nan" || low == "-nan" || low == "inf" || low == "+inf" || low == "-inf" ||
+         low == "infinity";
 }
 
 ZvNumberFound ZvReadValue::ExtractFirstNumber(std::string_view s) {
@@ -292,8 +290,8 @@ ZvNumberFound ZvReadValue::NumberInDisplay(std::string_view s, std::string_view 
   if (!regex.empty()) {
     ZvRegex::Match m;
     if (ZvRegex::Search(regex, s, ZvRegex::Case::Ignore, &m)) {
-      std::string_view part = m.hasGroup1 ? s.substr(m.group1Begin, m.group1End - m.group1Begin)
-                                          : s.substr(m.begin, m.end - m.begin);
+      std::string_view part =
+          m.hasGroup1 ? s.substr(m.group1Begin, m.group1End - m.group1Begin) : s.substr(m.begin, m.end - m.begin);
       auto n = ExtractFirstNumber(part);
       if (n.found) return n;
     }
@@ -301,8 +299,7 @@ ZvNumberFound ZvReadValue::NumberInDisplay(std::string_view s, std::string_view 
   return ExtractFirstNumber(s);
 }
 
-float ZvReadValue::MapReadValue(double v, double readMin, double readMax, double ctlMin, double ctlMax,
-                                bool invert) {
+float ZvReadValue::MapReadValue(double v, double readMin, double readMax, double ctlMin, double ctlMax, bool invert) {
   if (readMin != readMax) v = (v - readMin) / (readMax - readMin) * (ctlMax - ctlMin) + ctlMin;
   if (invert) v = ctlMax + ctlMin - v;
   double lo = std::min(ctlMin, ctlMax), hi = std::max(ctlMin, ctlMax);
@@ -311,13 +308,13 @@ float ZvReadValue::MapReadValue(double v, double readMin, double readMax, double
   return static_cast<float>(v);
 }
 
-ZvReadResult ZvReadValue::ResolveReadValue(std::string_view text, std::string_view raw,
-                                           const ZvReadSpec& spec) {
+ZvReadResult ZvReadValue::ResolveReadValue(std::string_view text, std::string_view raw, const ZvReadSpec& spec) {
   ZvReadResult out;
   // A reply that cleaning would leave as it is (the usual large HTTP body) is read in place.
   std::string cleaned;
   std::string_view display;
-  if (!spec.hexConv && !text.empty() && OrdinaryRunEnd(text, 0) == text.size() && TrimWhite(text).size() == text.size()) {
+  if (!spec.hexConv && !text.empty() && OrdinaryRunEnd(text, 0) == text.size() &&
+      TrimWhite(text).size() == text.size()) {
     display = text;
   } else {
     cleaned = ParseReadValue(spec.hexConv, text, raw);
@@ -329,8 +326,7 @@ ZvReadResult ZvReadValue::ResolveReadValue(std::string_view text, std::string_vi
 
   if (n.found && !spec.readKey.empty()) {
     out.text = platform::FormatNumber(v, "0.###");
-  } else if (auto t = spec.readKey.empty() ? ZvTextFound{} : ParseTextByTemplateOnly(display, spec.readKey);
-             t.found) {
+  } else if (auto t = spec.readKey.empty() ? ZvTextFound{} : ParseTextByTemplateOnly(display, spec.readKey); t.found) {
     out.text = std::move(t.text);
   } else {
     out.text = std::string(display);

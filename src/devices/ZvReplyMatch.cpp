@@ -13,9 +13,16 @@ std::string ZvReplyMatch::NormHexStr(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '\t': case '\n': case '\r': case ' ': case ',': case '-': case ':':
+      case '\t':
+      case '\n':
+      case '\r':
+      case ' ':
+      case ',':
+      case '-':
+      case ':':
         break;
-      case 'x': case 'X':
+      case 'x':
+      case 'X':
         if (!out.empty() && out.back() == '0') out.pop_back();  // "0x" prefixes vanish
         break;
       default:
@@ -78,8 +85,7 @@ bool ZvReplyMatch::MatchRule(std::string_view mode, std::string_view value, std:
     return HexFormHit("startswith", value, raw);
   }
   if (m == "endswith") {
-    if (!value.empty() && text.size() >= value.size() && text.substr(text.size() - value.size()) == value)
-      return true;
+    if (!value.empty() && text.size() >= value.size() && text.substr(text.size() - value.size()) == value) return true;
     return HexFormHit("endswith", value, raw);
   }
   if (m == "notempty") return !text.empty() || !raw.empty();

@@ -8,8 +8,7 @@ class ZvReplyMatch {
  public:
   // mode: "contains" (also empty), "notcontains", "equals", "startswith", "endswith", "notempty",
   // "regex", "hex", "always", "never"; any other word never hits.
-  static bool MatchRule(std::string_view mode, std::string_view value, std::string_view text,
-                        std::string_view raw);
+  static bool MatchRule(std::string_view mode, std::string_view value, std::string_view text, std::string_view raw);
   static bool HexFormHit(std::string_view modeWord, std::string_view value, std::string_view raw);
   static bool MatchHexPattern(std::string_view pattern, std::string_view raw);
   static std::string NormHexStr(std::string_view text);
