@@ -171,6 +171,8 @@ class ZvHost {
   friend class ZvCmdSetRunner;
 
   void SetProject(std::shared_ptr<const ZvProject> project);
+  // Sets dataDir to "Zelvane" in the persistent data folder when it is empty.
+  void ResolveDataDir();
   const std::shared_ptr<ZvHostLife>& Life() const { return _life; }
   platform::Scheduler& Pool() const { return _pool; }
 

@@ -1,0 +1,65 @@
+// What the editor link and discovery need from the run host, so they can run against a fake host.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+struct ZvProject;
+
+// Result of one device exchange started by a "test" message.
+struct ZvLinkSendResult {
+  bool ok = false;
+  std::string text;
+  std::string error;
+};
+
+// The echo endpoint that answers "echo.req".
+struct ZvLinkEchoEndpoint {
+  bool on = false;
+  std::string host;
+  int port = 0;
+  bool remote = false;
+  std::string name;
+  std::string note;
+};
+
+class ZvLinkHost {
+ public:
+  virtual ~ZvLinkHost() = default;
+
+  // Name announced in welcome, discovery replies and beacons.
+  virtual std::string HostName() = 0;
+  virtual std::string DataDir() = 0;
+  virtual std::string AssetsDir() = 0;
+  virtual std::string ProjectJsonPath() = 0;
+
+  // Compact text of the stored project (empty when none) and its replacement after an upload.
+  virtual std::string ProjectJsonText() = 0;
+  virtual void SetProjectJsonText(const std::string& text) = 0;
+  // The current project (may be null); any thread.
+  virtual std::shared_ptr<const ZvProject> CurrentProject() = 0;
+  // The page a welcome names: the current page id, else the home page id.
+  virtual std::string WelcomePageId() = 0;
+
+  // Queues the switch to an uploaded project for the UI thread.
+  virtual void ApplyProjectOnMain(std::shared_ptr<const ZvProject> project) = 0;
+  // Queues a widget event for the UI thread, handled there exactly like a touch.
+  virtual void QueueLocalEvent(const std::string& ctl, const std::string& ev, const std::string& val) = 0;
+  virtual void ApplyStateOnMain(const std::string& ctl, bool on, const std::string& text, const std::string& fill,
+                                const std::string& image) = 0;
+  virtual void ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal,
+                               double val, bool hasSpan, double span) = 0;
+
+  // Runs work on the worker pool.
+  virtual void RunOnPool(std::function<void()> work) = 0;
+  // One blocking device exchange (worker threads only).
+  virtual ZvLinkSendResult SendToTarget(const std::string& targetId, const std::string& data,
+                                        const std::string& format) = 0;
+  virtual ZvLinkEchoEndpoint ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) = 0;
+
+  virtual void LogLine(const std::string& text) = 0;
+  virtual void LogWarning(const std::string& text) = 0;
+  virtual int64_t NowMs() = 0;
+};

@@ -1,0 +1,395 @@
+// The messages of the editor link: hello, heartbeat, events, project and asset transfer, state,
+// tests, pushes and client lists.
+#include "host/ZvLinkMessages.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "host/ZvDiscovery.h"
+#include "host/ZvFrame.h"
+#include "host/ZvLink.h"
+#include "host/ZvLinkHost.h"
+#include "host/ZvLinkPeer.h"
+#include "host/ZvLinkProto.h"
+#include "model/ZvProject.h"
+#include "platform/sys/Files.h"
+
+namespace {
+
+// Members are read by name with conversion: a number given as text is accepted; a value that
+// cannot be converted fails the handler, which ends the connection.
+const Json* Member(const Json& m, const char* key) {
+  auto it = m.find(key);
+  if (it == m.end() || it->is_null()) return nullptr;
+  return &*it;
+}
+
+[[noreturn]] void Fault(const char* key) { throw ZvLinkFault{std::string("成员类型错误: ") + key}; }
+
+std::string Text(const Json& m, const char* key, const std::string& def) {
+  const Json* v = Member(m, key);
+  if (!v) return def;
+  if (v->is_string()) return v->get<std::string>();
+  if (v->is_boolean()) return v->get<bool>() ? "true" : "false";
+  if (v->is_number()) return ZvJson::Dump(*v);
+  Fault(key);
+}
+
+std::optional<double> ParseNumber(const std::string& s) {
+  double d = 0;
+  const char* b = s.data();
+  const char* e = s.data() + s.size();
+  while (b < e && *b == ' ') ++b;
+  while (e > b && e[-1] == ' ') --e;
+  if (b < e && *b == '+') ++b;
+  auto r = std::from_chars(b, e, d);
+  if (r.ec != std::errc() || r.ptr != e || !std::isfinite(d)) return std::nullopt;
+  return d;
+}
+
+int64_t Int(const Json& m, const char* key, int64_t def, int64_t lo, int64_t hi) {
+  const Json* v = Member(m, key);
+  if (!v) return def;
+  if (v->is_number_unsigned()) {
+    uint64_t u = v->get<uint64_t>();
+    if (u > static_cast<uint64_t>(hi)) Fault(key);
+    return static_cast<int64_t>(u);
+  }
+  if (v->is_number_integer()) {
+    int64_t i = v->get<int64_t>();
+    if (i < lo || i > hi) Fault(key);
+    return i;
+  }
+  std::optional<double> d;
+  if (v->is_number_float()) d = v->get<double>();
+  if (v->is_string()) d = ParseNumber(v->get<std::string>());
+  if (!d || !std::isfinite(*d)) Fault(key);
+  double r = std::round(*d);
+  if (r < static_cast<double>(lo) || r > static_cast<double>(hi)) Fault(key);
+  return static_cast<int64_t>(r);
+}
+
+int Int32(const Json& m, const char* key, int def) {
+  return static_cast<int>(Int(m, key, def, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+int64_t Int64(const Json& m, const char* key, int64_t def) {
+  // Doubles represent integers exactly only up to 2^53; beyond, only integer JSON values are taken.
+  return Int(m, key, def, std::numeric_limits<int64_t>::min() / 2, std::numeric_limits<int64_t>::max() / 2);
+}
+
+double Float(const Json& m, const char* key, double def) {
+  const Json* v = Member(m, key);
+  if (!v) return def;
+  if (v->is_number()) return v->get<double>();
+  if (v->is_string()) {
+    if (auto d = ParseNumber(v->get<std::string>())) return *d;
+  }
+  Fault(key);
+}
+
+bool Bool(const Json& m, const char* key, bool def) {
+  const Json* v = Member(m, key);
+  if (!v) return def;
+  if (v->is_boolean()) return v->get<bool>();
+  if (v->is_string()) {
+    std::string s = v->get<std::string>();
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (s == "true") return true;
+    if (s == "false") return false;
+  }
+  if (v->is_number()) return v->get<double>() != 0;
+  Fault(key);
+}
+
+std::string NewClientId() {
+  static std::mutex lock;
+  static std::mt19937_64 rng{std::random_device{}()};
+  uint64_t r;
+  {
+    std::lock_guard<std::mutex> g(lock);
+    r = rng();
+  }
+  static const char* kHex = "0123456789abcdef";
+  std::string id = "cli_";
+  for (int i = 0; i < 8; ++i) id += kHex[(r >> (60 - 4 * i)) & 0xF];
+  return id;
+}
+
+void Send(const std::shared_ptr<ZvLinkPeer>& peer, const Json& msg) {
+  peer->SendRaw(ZvFrameKind::kJson, ZvJson::Dump(msg));
+}
+
+}  // namespace
+
+ZvLinkMessages::ZvLinkMessages(ZvLink& link, ZvLinkHost& host) : _link(link), _host(host) {
+  _store.assetsDir = [&host] { return host.AssetsDir(); };
+  _store.logLine = [&host](const std::string& t) { host.LogLine(t); };
+  _store.logWarning = [&host](const std::string& t) { host.LogWarning(t); };
+}
+
+Json ZvLinkMessages::StoredProject() {
+  std::string text = _host.ProjectJsonText();
+  if (text.empty()) return nullptr;
+  std::string err;
+  auto j = ZvJson::Parse(text, &err);
+  if (!j || !j->is_object()) return nullptr;
+  return std::move(*j);
+}
+
+void ZvLinkMessages::HandleJson(const PeerPtr& peer, std::string_view text) {
+  std::string err;
+  auto parsed = ZvJson::Parse(text, &err);
+  if (!parsed || !parsed->is_object()) return;
+  const Json& m = *parsed;
+  const Json* tv = Member(m, "t");
+  if (!tv || !tv->is_string()) return;
+  const std::string& t = tv->get_ref<const std::string&>();
+  if (t == ZvLinkMsg::kHello) {
+    OnHello(peer, m);
+  } else if (t == ZvLinkMsg::kHb) {
+    OnHeartbeat(peer, m);
+  } else if (t == ZvLinkMsg::kEvt) {
+    OnEvt(peer, m);
+  } else if (t == ZvLinkMsg::kProjGet) {
+    OnProjGet(peer, m);
+  } else if (t == ZvLinkMsg::kProjPut) {
+    OnProjPut(peer, m);
+  } else if (t == ZvLinkMsg::kAssetMeta) {
+    OnAssetMeta(peer, m);
+  } else if (t == ZvLinkMsg::kAssetReq) {
+    OnAssetReq(peer, m);
+  } else if (t == ZvLinkMsg::kEchoReq) {
+    OnEchoReq(peer, m);
+  } else if (t == ZvLinkMsg::kClientsReq) {
+    Send(peer, BuildClientsMsg());
+  } else if (t == ZvLinkMsg::kStatePush) {
+    OnStatePush(peer, m);
+  } else if (t == ZvLinkMsg::kTest) {
+    OnTest(peer, m);
+  } else if (t == ZvLinkMsg::kPush) {
+    OnPush(peer, m);
+  }
+}
+
+void ZvLinkMessages::HandleBinary(const PeerPtr& peer, std::string_view bytes) {
+  auto done = peer->upload.Binary(_store, bytes);
+  if (!done) return;
+  Json ok = {{"t", ZvLinkMsg::kAssetOk}, {"hash", done->hash}, {"w", done->w}, {"h", done->h},
+             {"size", done->size}, {"ok", done->ok}};
+  if (!done->ok) ok["err"] = done->err;
+  Send(peer, ok);
+}
+
+void ZvLinkMessages::PeerGone(const PeerPtr& peer) { peer->upload.Abandon(_store); }
+
+void ZvLinkMessages::OnHello(const PeerPtr& peer, const Json& m) {
+  ZvLinkPeerInfo info = _link.InfoOf(peer);
+  info.id = Text(m, "id", "");
+  if (info.id.empty()) info.id = NewClientId();
+  info.name = Text(m, "name", "");
+  info.kind = Text(m, "kind", "unknown");
+  info.w = Int32(m, "w", 0);
+  info.h = Int32(m, "h", 0);
+  info.echoPort = Int32(m, "echoPort", ZvLinkProto::kPortEcho);
+  const Json* ed = Member(m, "editor");
+  info.editor = ed && ed->is_boolean() && ed->get<bool>();
+  if (info.name.empty()) info.name = info.kind + " " + peer->Ip();
+  _link.Register(peer, info);
+  _host.LogLine("客户端上线: " + info.name + "  (" + info.kind + ")");
+
+  std::string ip = ZvDiscovery::LocalIp();
+  Json w = {{"t", ZvLinkMsg::kWelcome},
+            {"hubName", _host.HostName()},
+            {"hubIp", ip},
+            {"hubVer", ZvLinkProto::kHubVer},
+            {"protoVer", ZvLinkProto::kProtoVer},
+            {"sid", info.id},
+            {"controlPort", ZvLinkProto::kPortControl},
+            {"echoPort", ZvLinkProto::kPortEcho},
+            {"echoHost", ip},
+            {"kind", ZvLinkProto::kKind},
+            {"page", _host.WelcomePageId()}};
+  Json project = StoredProject();
+  if (!project.is_null()) w["project"] = std::move(project);
+  Send(peer, w);
+  _link.BroadcastClients();
+}
+
+void ZvLinkMessages::OnHeartbeat(const PeerPtr& peer, const Json& m) {
+  Send(peer, Json{{"t", ZvLinkMsg::kHbAck}, {"ts", Int64(m, "ts", 0)}, {"now", _host.NowMs()}});
+}
+
+void ZvLinkMessages::OnEvt(const PeerPtr&, const Json& m) {
+  std::string ctl = Text(m, "ctl", "");
+  std::string ev = Text(m, "ev", "");
+  std::string val = Text(m, "val", "");
+  if (ev.rfind("echo.", 0) == 0) return;
+  _host.QueueLocalEvent(ctl, ev, val);
+}
+
+void ZvLinkMessages::OnProjGet(const PeerPtr& peer, const Json&) {
+  Json d = {{"t", ZvLinkMsg::kProjData}, {"dataDir", _host.DataDir()}};
+  Json project = StoredProject();
+  if (!project.is_null()) d["project"] = std::move(project);
+  Send(peer, d);
+}
+
+void ZvLinkMessages::OnProjPut(const PeerPtr& peer, const Json& m) {
+  auto it = m.find("project");
+  if (it == m.end() || !it->is_object()) {
+    Send(peer, Json{{"t", ZvLinkMsg::kProjErr}, {"err", "缺少 project"}});
+    return;
+  }
+  std::string text = ZvJson::Dump(*it);
+  std::string err;
+  std::shared_ptr<const ZvProject> model = ZvProject::FromJObject(*it, &err);
+  if (!model) throw ZvLinkFault{"工程读取失败: " + err};
+
+  {
+    std::lock_guard<std::mutex> g(_projPutLock);
+    if (!platform::AtomicWriteFile(_host.ProjectJsonPath(), text, &err)) {
+      Send(peer, Json{{"t", ZvLinkMsg::kProjErr}, {"err", err}});
+      return;
+    }
+    _host.SetProjectJsonText(text);
+    _host.ApplyProjectOnMain(model);
+  }
+  size_t pages = model->pages.size();
+  size_t assets = model->assets.size();
+  Send(peer, Json{{"t", ZvLinkMsg::kProjOk}, {"pages", pages}, {"assets", assets}});
+  _host.LogLine("工程已保存: " + model->name + " (" + std::to_string(pages) + " 页面, " + std::to_string(assets) +
+                " 资源)");
+}
+
+void ZvLinkMessages::OnAssetMeta(const PeerPtr& peer, const Json& m) {
+  std::string hash = Text(m, "hash", "");
+  std::string ext = Text(m, "ext", "png");
+  int w = Int32(m, "w", 0);
+  int h = Int32(m, "h", 0);
+  int64_t total = Int64(m, "total", 0);
+  peer->upload.Meta(_store, hash, ext, w, h, total);
+}
+
+void ZvLinkMessages::OnAssetReq(const PeerPtr& peer, const Json& m) {
+  std::string hash = Text(m, "hash", "");
+  if (hash.empty() || !platform::IsPlainFileName(hash)) return;
+  std::string ext;
+  if (auto project = _host.CurrentProject()) {
+    auto a = project->assets.find(hash);
+    if (a != project->assets.end()) ext = a->second.ext;
+  }
+  if (ext.empty()) ext = "png";
+  std::string name = hash + "." + ext;
+  if (!platform::IsPlainFileName(ext) || !platform::IsPlainFileName(name)) return;
+  std::string path = platform::JoinPath(_host.AssetsDir(), name);
+  int64_t size = platform::FileSize(path);
+  if (size < 0) return;
+  if (size > static_cast<int64_t>(ZvLinkProto::kMaxFrame)) {
+    _host.LogWarning("资源过大，无法发送: " + name + " (" + std::to_string(size) + " 字节)");
+    return;
+  }
+  std::string err;
+  auto data = platform::ReadFile(path, &err, ZvLinkProto::kMaxFrame);
+  if (!data) return;
+  Send(peer, Json{{"t", ZvLinkMsg::kAsset},
+                  {"hash", hash},
+                  {"name", name},
+                  {"ext", ext},
+                  {"size", static_cast<int64_t>(data->size())}});
+  peer->SendRaw(ZvFrameKind::kRaw, std::move(*data));
+}
+
+void ZvLinkMessages::OnEchoReq(const PeerPtr& peer, const Json& m) {
+  bool on = Bool(m, "on", true);
+  int quality = Int32(m, "quality", 60);
+  int maxW = Int32(m, "maxW", 1600);
+  int fps = Int32(m, "fps", 25);
+  std::string target = Text(m, "target", "");
+  ZvLinkEchoEndpoint ep = _host.ResolveEcho(target, on, quality, maxW, fps);
+  Json r = {{"t", ZvLinkMsg::kEchoInfo}, {"ok", true},         {"on", ep.on},     {"host", ep.host},
+            {"port", ep.port},           {"quality", quality}, {"maxW", maxW},    {"fps", fps},
+            {"remote", ep.remote},       {"name", ep.name}};
+  if (!ep.note.empty()) r["note"] = ep.note;
+  Send(peer, r);
+}
+
+void ZvLinkMessages::OnStatePush(const PeerPtr&, const Json& m) {
+  std::string ctl = Text(m, "ctl", "");
+  bool on = Bool(m, "on", false);
+  bool read = Bool(m, "read", false);
+  std::string text = Text(m, "text", "");
+  std::string fill = Text(m, "fill", "");
+  std::string image = Text(m, "image", "");
+  std::string tc = Text(m, "textColor", "");
+  bool hasVal = Bool(m, "hasVal", false);
+  double value = Float(m, "value", 0);
+  bool hasSpan = Bool(m, "hasSpan", false);
+  double span = Float(m, "span", 0);
+  if (read) {
+    _host.ApplyReadOnMain(ctl, text, tc, hasVal, value, hasSpan, span);
+  } else {
+    _host.ApplyStateOnMain(ctl, on, text, fill, image);
+  }
+  Json s = {{"t", ZvLinkMsg::kState}, {"ctl", ctl}, {"on", on}};
+  if (read) {
+    s["read"] = true;
+    if (hasVal) {
+      s["hasVal"] = true;
+      s["value"] = value;
+    }
+    if (hasSpan) {
+      s["hasSpan"] = true;
+      s["span"] = span;
+    }
+  }
+  if (!text.empty()) s["text"] = text;
+  if (!fill.empty()) s["fill"] = fill;
+  if (!image.empty()) s["image"] = image;
+  if (!tc.empty()) s["textColor"] = tc;
+  std::string frame = ZvJson::Dump(s);
+  for (auto& p : _link.SnapshotClients(true)) p->SendRaw(ZvFrameKind::kJson, frame);
+}
+
+void ZvLinkMessages::OnTest(const PeerPtr& peer, const Json& m) {
+  std::string target = Text(m, "target", "");
+  std::string data = Text(m, "data", "");
+  std::string format = Text(m, "format", "ascii");
+  ZvLinkHost* host = &_host;
+  host->RunOnPool([host, peer, target, data, format] {
+    ZvLinkSendResult r;
+    try {
+      r = host->SendToTarget(target, data, format);
+    } catch (const std::exception& e) {
+      r.ok = false;
+      r.error = e.what();
+    } catch (...) {
+      r.ok = false;
+      r.error = "发送异常";
+    }
+    Send(peer, Json{{"t", ZvLinkMsg::kTestResult},
+                    {"target", target},
+                    {"ok", r.ok},
+                    {"err", r.error},
+                    {"reply", r.text},
+                    {"replyHex", ""}});
+  });
+}
+
+void ZvLinkMessages::OnPush(const PeerPtr& peer, const Json&) {
+  Json p = {{"t", ZvLinkMsg::kPush}, {"force", true}};
+  Json project = StoredProject();
+  if (!project.is_null()) p["project"] = std::move(project);
+  std::string frame = ZvJson::Dump(p);
+  int count = 0;
+  for (auto& other : _link.SnapshotClients(true)) {
+    if (other->Conn() == peer->Conn() || _link.InfoOf(other).editor) continue;
+    other->SendRaw(ZvFrameKind::kJson, frame);
+    ++count;
+  }
+  Send(peer, Json{{"t", ZvLinkMsg::kPushOk}, {"count", count}});
+}
+
+Json ZvLinkMessages::BuildClientsMsg() { return Json{{"t", ZvLinkMsg::kClients}, {"list", _link.ClientEntries(false)}}; }
