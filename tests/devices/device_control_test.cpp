@@ -7,6 +7,8 @@
 #include "devices/ZvPollProbes.h"
 #include "platform/sys/ManualScheduler.h"
 
+#include <thread>
+
 namespace {
 
 // Targets: "t1" answers nothing (its protocol fails at once, no network), "t2" likewise.
@@ -351,6 +353,33 @@ TEST_F(DeviceControlTest, PingWithoutAnyHostIsNotedOncePerWidgetForTheAppsLife) 
   EXPECT_EQ(diag[1], "Ping 跳过：控件「nohost-b」没填 Ping 目标，通讯目标也没有 IP");
   EXPECT_TRUE(otherHost->DiagLines().empty());
   EXPECT_EQ(pool.PendingCount(), 0);
+}
+
+// Replies, freezes and bind waits from several threads while the UI thread ticks (run under TSan).
+TEST_F(DeviceControlTest, ConcurrentRepliesWaitsAndTicks) {
+  host->SetProject(Project(R"(
+    {"id": "a", "type": "toggle", "bind": {"enable": true, "source": "t1", "mode": "contains", "value": "ON", "pollCmd": "Q", "pollMs": 200}},
+    {"id": "r", "type": "slider", "bind": {"enable": true, "source": "t1", "use": "read", "readKey": "V={value}"}})"));
+  constexpr int kThreads = 4, kRounds = 200;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([this, t] {
+      for (int i = 0; i < kRounds; ++i) {
+        dc.OnDeviceData("t1", "PWR=ON;V=" + std::to_string(i), "");
+        if (i % 10 == 0) dc.RegisterBindWait("t1");
+        if (i % 25 == t) dc.FreezeBind("a", 0);
+      }
+    });
+  }
+  for (int frame = 0; frame < 200; ++frame) {
+    host->Advance(50);
+    Tick();
+    pool.RunPending();
+  }
+  for (auto& th : threads) th.join();
+  size_t reads = 0;
+  for (const auto& h : host->TakeHandOffs()) reads += h.kind == "read" && h.hasVal;  // not the silence reports
+  EXPECT_EQ(reads, size_t(kThreads * kRounds));
 }
 
 TEST_F(DeviceControlTest, SubstitutionThroughTheFacade) {
