@@ -64,15 +64,20 @@ TemplateHit TemplateSearch(std::string_view s, std::string_view key, Want want) 
   std::string_view prefix = key.substr(0, tag);
   std::string_view suffix = key.substr(tag + kValueTag.size());
   size_t pos = 0;
+  // Candidates start further on each round, so the end found for one start serves every later
+  // start up to it: an empty prefix costs one scan for the ends, not one per position.
+  size_t knownEnd = std::string_view::npos;
   while (pos <= s.size()) {
     size_t m = FindIgnoreCase(s, prefix, pos);
     if (m == std::string_view::npos) return hit;
     size_t start = m + prefix.size();
     size_t end;
-    if (suffix.empty()) {
-      end = ZvReadValue::FieldEnd(s, start);
+    if (knownEnd != std::string_view::npos && start <= knownEnd) {
+      end = knownEnd;
+    } else if (suffix.empty()) {
+      end = knownEnd = ZvReadValue::FieldEnd(s, start);
     } else {
-      end = FindIgnoreCase(s, suffix, start);
+      end = knownEnd = FindIgnoreCase(s, suffix, start);
       // No suffix after start means none after any later start either: the search is over.
       if (end == std::string_view::npos) return hit;
     }

@@ -260,6 +260,21 @@ TEST(ReadValue, HexRepliesAndMapping) {
   EXPECT_FLOAT_EQ(ZvReadValue::MapReadValue(-1, 0, 0, 0, 100, false), 0.f);
 }
 
+TEST(ReadValue, EmptyPrefixTemplateOnALongReplyEnds) {
+  // One candidate per position: the ends are found once, so this finishes quickly (no time is
+  // asserted; a quadratic search would make the test run for minutes).
+  std::string body(4u << 20, 'x');
+  body += " 7V";
+  auto n = ZvReadValue::ParseByTemplateOnly(body, "{value}V");
+  EXPECT_TRUE(n.found);
+  EXPECT_DOUBLE_EQ(n.value, 7);
+  auto none = ZvReadValue::ParseByTemplateOnly(std::string(4u << 20, 'x') + "V", "{value}V");
+  EXPECT_FALSE(none.found);
+  auto field = ZvReadValue::ParseByTemplateOnly(std::string(4u << 20, 'y') + ";8", "{value}");
+  EXPECT_TRUE(field.found);
+  EXPECT_DOUBLE_EQ(field.value, 8);
+}
+
 TEST(ReadValue, FieldEnd) {
   EXPECT_EQ(ZvReadValue::FieldEnd("ab;cd", 0), 2u);
   EXPECT_EQ(ZvReadValue::FieldEnd("ab;cd", 3), 5u);
