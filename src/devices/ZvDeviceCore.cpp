@@ -54,12 +54,13 @@ void ZvDeviceCore::OnDeviceData(const std::string& targetId, const std::string& 
   if (!project) return;
   _devRecvAt.Set(targetId, _host->NowMs());
   const std::string& raw = bytes.empty() ? text : bytes;
+  const ZvReplyForms forms(text, raw);
   for (const auto& page : project->pages) {
     for (const auto& w : page.widgets) {
       const auto& b = w.bind;
       if (!b.enable || b.sourceTargetId != targetId) continue;
       if (b.mode != "read") {
-        bool hit = ZvReplyMatch::MatchRule(b.matchMode, b.matchValue, text, raw);
+        bool hit = ZvReplyMatch::MatchRule(b.matchMode, b.matchValue, forms);
         ApplyBindState(w, hit);
         _host->LogLine("状态回读 " + w.name + "  " + (hit ? "命中" : "未命中"));
         continue;
