@@ -100,11 +100,15 @@ ZvSendResult SendHttp(const ZvTarget& t) {
 }
 
 void AppendWolRecord(const std::string& dir, const std::string& record) {
+  if (dir.empty()) {  // never the working folder
+    DevWarn("写 wol.txt 失败: no persistent data folder");
+    return;
+  }
   std::string path = platform::JoinPath(dir, "wol.txt");
   std::lock_guard lock(WolFileLock());
+  // Capped like "run.txt": a file past the cap is deleted before the append.
   if (platform::FileSize(path) > ZvDeviceTransport::kWolFileCap) platform::RemoveFile(path);
-  if (dir.empty() || !platform::AppendFile(path, record))
-    DevWarn("写 wol.txt 失败: " + (dir.empty() ? std::string("no data folder") : "cannot append to " + path));
+  if (!platform::AppendFile(path, record)) DevWarn("写 wol.txt 失败: cannot append to " + path);
 }
 
 ZvSendResult SendWol(const ZvTarget& t, const std::string& persistentDir) {

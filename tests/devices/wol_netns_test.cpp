@@ -12,6 +12,7 @@
 #include "model/ZvProject.h"
 #include "platform/net/Tcp.h"
 #include "platform/net/Udp.h"
+#include "platform/sys/PlatformLog.h"
 
 namespace {
 
@@ -122,6 +123,27 @@ TEST_F(InNetns, MagicPacketsGoToBroadcastAndTheTarget) {
       << record;
   EXPECT_NE(record.find("  发送方式: **只发受限广播 255.255.255.255**（同现场参考代码）\n"), std::string::npos);
   EXPECT_EQ(record.substr(record.size() - 2), "\n\n");
+}
+
+TEST_F(InNetns, NoPacketSentIsAFailureWithTheSummary) {
+  // Without the broadcast route every send of a broadcast-only target fails.
+  ASSERT_EQ(std::system("ip route del 255.255.255.255/32 dev lo"), 0);
+  std::vector<std::string> warnings;
+  platform::SetLogSink([&](platform::LogLevel level, std::string_view line) {
+    if (level == platform::LogLevel::Warning) warnings.emplace_back(line);
+  });
+  auto project = OneTarget(R"({"id": "w", "proto": "wol", "mac": "001122334455", "wolPort": 4000})");
+  auto r = ZvDeviceTransport::SendToTarget(project.get(), "w", "", "", dir.string());
+  platform::SetLogSink({});
+  ASSERT_EQ(std::system("ip route add 255.255.255.255/32 dev lo"), 0);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "一个魔术包都没发出去（网络不可用）");
+  EXPECT_EQ(r.text,
+            "魔术包已发送 001122334455 → 255.255.255.255 端口 4000（指定）· 共 0 个包 / 0 字节"
+            "（只发广播 255.255.255.255，同参考代码）");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("WOL 发送失败 255.255.255.255:4000 — "), std::string::npos) << warnings[0];
+  EXPECT_NE(WolFile().find("共发出 0 个包（1 轮）"), std::string::npos);
 }
 
 TEST_F(InNetns, WolFileIsCappedLikeTheRunFile) {
