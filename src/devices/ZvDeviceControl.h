@@ -38,8 +38,8 @@ class ZvDeviceControl {
 
   // The freeze-tested hand-offs. Any thread.
   void ApplyBindState(const ZvWidget& widget, bool hit);
-  void ApplyReadState(const ZvWidget& widget, const std::string& text, const std::string& textColor,
-                      bool hasVal, float val, bool hasSpan, float span);
+  void ApplyReadState(const ZvWidget& widget, const std::string& text, const std::string& textColor, bool hasVal,
+                      float val, bool hasSpan, float span);
   // The ping and PJLink probes of state polls (failing quietly until set).
   void SetProbes(std::shared_ptr<ZvPollProbes> probes);
   // Host time of the last reply of the target, 0 when none came.
