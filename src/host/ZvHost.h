@@ -92,6 +92,10 @@ class ZvHost {
   ZvDeviceSeam& Devices() const { return *_devices; }
   ZvMediaSeam& Media() const { return *_media; }
   ZvPeerSeam& Peers() const { return *_peers; }
+  // The checked handle that worker items hold instead of the host.
+  std::shared_ptr<ZvHostLife> Lifetime() const { return _life; }
+  // The worker pool (and timer) that device I/O, delays and command sets run on.
+  platform::Scheduler& Pool() const { return _pool; }
 
   // Lifecycle, UI thread.
   void Start();
@@ -171,8 +175,9 @@ class ZvHost {
   friend class ZvCmdSetRunner;
 
   void SetProject(std::shared_ptr<const ZvProject> project);
+  // Sets dataDir to "Zelvane" in the persistent data folder when it is empty.
+  void ResolveDataDir();
   const std::shared_ptr<ZvHostLife>& Life() const { return _life; }
-  platform::Scheduler& Pool() const { return _pool; }
 
   platform::Scheduler& _pool;
   std::vector<std::string> _popupStack;
