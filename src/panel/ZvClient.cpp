@@ -83,12 +83,24 @@ void ZvClient::Frame() {
   _host->Tick();
   if (_backPressed && HasPopup()) _host->UiBack();
   _backPressed = false;
+  PumpThumbs();
   UpdateEmptyState();
   ApplyCanvasScale();
   _boxes->TickScrollFling(frameSeconds);
+  UpdateButtonFade();
+  ApplyFx();
   _diag.PerfTick(frameSeconds, now, ZvEchoFrameStats{});
-  if (now - _echoVisT > kEchoSyncSeconds) _echoVisT = now;
+  if (now - _echoVisT > kEchoSyncSeconds) {
+    _echoVisT = now;
+    SyncEchoViews();
+  }
 }
+
+// The media grids' thumbnail downloads arrive with the media subsystem.
+void ZvClient::PumpThumbs() {}
+
+// Echo views keep their streams in step with their visibility once the echo subsystem exists.
+void ZvClient::SyncEchoViews() {}
 
 bool ZvClient::HasPopup() const { return _popups->HasPopup(); }
 
@@ -103,3 +115,7 @@ void ZvClient::UpdateEmptyState() {
 void ZvClient::OnApplyProject(std::shared_ptr<const ZvProject> project, const std::string& pageId) {
   _pages->OnApplyProject(std::move(project), pageId);
 }
+
+// Button press fades and widget effects step here once the widget builders register them.
+void ZvClient::UpdateButtonFade() {}
+void ZvClient::ApplyFx() {}
