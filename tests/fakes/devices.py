@@ -95,10 +95,19 @@ class HttpHandler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *a):
         pass
 
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        body = self.rfile.read(length) if length else b""
+        say("RECV POST %s %s" % (self.path, body.decode("utf-8", "replace") or "-"))
+        self.reply()
+
     def do_GET(self):
         own = sorted(k.lower() for k in self.headers.keys()
                      if k.lower() not in ("host", "accept", "user-agent"))
         say("RECV GET %s %s" % (self.path, ",".join(own) or "-"))
+        self.reply()
+
+    def reply(self):
         q = dict(urllib.parse.parse_qsl(urllib.parse.urlsplit(self.path).query, keep_blank_values=True))
         time.sleep(int(q.get("delay_ms", "0")) / 1000.0)
         status = int(q.get("status", "200"))
