@@ -39,6 +39,9 @@ def run_udp(args):
         say("RECV %s %s" % (binascii.hexlify(data).decode() or "-", peer[0]))
         if args.silent:
             continue
+        if not args.delay_ms:  # answer at once: the sender waits only 600 ms
+            (other if args.from_other else sock).sendto(reply_bytes(args), peer)
+            continue
 
         def answer(peer=peer):
             time.sleep(args.delay_ms / 1000.0)
