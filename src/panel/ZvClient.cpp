@@ -3,6 +3,7 @@
 
 #include "host/ZvDeviceBridge.h"
 #include "host/ZvHost.h"
+#include "host/ZvSoundPlayer.h"
 #include "host/ZvProto.h"
 #include "model/ZvLog.h"
 #include "model/ZvProject.h"
@@ -36,6 +37,7 @@ ZvClient::ZvClient(platform::UiCanvas& canvas, platform::Scheduler& pool)
   _host = std::make_unique<ZvHost>(pool);
   _host->hostName = platform::Device().deviceName + " Pad端";
   _host->SetDeviceSeam(MakeDeviceBridge(*_host));
+  _host->SetSoundSeam(std::make_shared<ZvSoundPlayer>());
   WirePages();
   WireHostCallbacks();
 }
