@@ -61,7 +61,7 @@ TEST_F(ControlsTest, SliderPressJumpsToThePointAndVisualsFollow) {
       {D::LeftToRight, false, 0, 1, 150, 150, 0.25f, {0, 0}, {0.25f, 1}},
       {D::RightToLeft, false, 0, 1, 150, 150, 0.75f, {0.25f, 0}, {1, 1}},
       {D::LeftToRight, true, 0, 10, 162, 162, 3, {0, 0}, {0.3f, 1}},
-      {D::LeftToRight, false, -5, 5, 150, 60, -5, {0, 0}, {0, 1}},    // dragged before the start
+      {D::LeftToRight, false, -5, 5, 150, 60, -5, {0, 0}, {0, 1}},     // dragged before the start
       {D::LeftToRight, false, 0, 100, 150, 390, 100, {0, 0}, {1, 1}},  // dragged past the end
   };
   for (const auto& c : cases) {

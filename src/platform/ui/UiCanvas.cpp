@@ -15,7 +15,8 @@
 namespace platform {
 
 UiCanvas::UiCanvas(int screenWidth, int screenHeight)
-    : _screenW(std::max(1, screenWidth)), _screenH(std::max(1, screenHeight)),
+    : _screenW(std::max(1, screenWidth)),
+      _screenH(std::max(1, screenHeight)),
       _tints(std::make_unique<TintCache>()),
       _image(std::make_unique<QImage>(_screenW, _screenH, QImage::Format_ARGB32_Premultiplied)),
       _pointers(std::make_unique<UiPointerDispatcher>(*this)) {

@@ -175,8 +175,7 @@ void UiObject::Destroy() {
   EndLifeTree();
   if (_parent) {
     auto owned = _parent->TakeChild(this);
-    if (_canvas)
-      _canvas->Bury(std::move(owned));
+    if (_canvas) _canvas->Bury(std::move(owned));
     // Without a canvas nobody ticks, so the object goes now.
   }
 }
@@ -328,9 +327,7 @@ void UiObject::StopRoutine(uint64_t id) {
 void UiObject::StopAllRoutines() {
   if (_canvas) _canvas->Routines().CancelAll(this);
 }
-bool UiObject::HasRoutine(std::string_view key) const {
-  return _canvas && _canvas->Routines().IsRunning(this, key);
-}
+bool UiObject::HasRoutine(std::string_view key) const { return _canvas && _canvas->Routines().IsRunning(this, key); }
 
 void UiComponent::SetEnabled(bool enabled) {
   ZV_ASSERT_UI_THREAD();
@@ -340,9 +337,7 @@ void UiComponent::SetEnabled(bool enabled) {
   MarkDirty();
 }
 
-bool UiComponent::IsActiveAndEnabled() const {
-  return _enabled && Alive() && _object && _object->ActiveInHierarchy();
-}
+bool UiComponent::IsActiveAndEnabled() const { return _enabled && Alive() && _object && _object->ActiveInHierarchy(); }
 
 void UiComponent::MarkDirty() const {
   if (_object) _object->MarkDirty();
