@@ -207,3 +207,44 @@ TEST_F(ControlsTest, ScrollViewDragsClampsAndReportsNormalizedPosition) {
   hooks->Scroll({100, 100}, {0, 1});  // wheel away from the user: towards the top
   EXPECT_NEAR(content->AnchoredPosition().y, 180, 1e-3);
 }
+
+TEST_F(ControlsTest, ScrollInertiaCarriesOnAfterReleaseAndANewPressStopsIt) {
+  UiObject* view = Box(Root(), "view", {0, 0}, {200, 300});
+  UiObject* content = view->AddChild("content");
+  content->SetAnchors({0, 1}, {1, 1});
+  content->SetPivot({0.5f, 1});
+  content->SetSizeDelta({0, 3000});
+  auto* sv = view->AddComponent<UiScrollView>();
+  sv->SetContent(content);
+  sv->SetHorizontal(false);
+  // A flick: 20 units per frame upwards for a few frames.
+  hooks->Down({100, 250});
+  for (int i = 1; i <= 6; ++i) {
+    Frame();
+    hooks->Move({100, 250 - 20.0f * i});
+  }
+  hooks->Up({100, 130});
+  float atRelease = content->AnchoredPosition().y;
+  EXPECT_GT(sv->Velocity().y, 100);
+  Frame();
+  Frame();
+  float coasting = content->AnchoredPosition().y;
+  EXPECT_GT(coasting, atRelease);
+  // A new press stops the coast at once.
+  hooks->Down({100, 150});
+  EXPECT_EQ(sv->Velocity(), Vec2());
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_EQ(content->AnchoredPosition().y, coasting);
+  hooks->Up({100, 150});
+  // Without a press the coast slows down and ends.
+  hooks->Down({100, 250});
+  for (int i = 1; i <= 6; ++i) {
+    Frame();
+    hooks->Move({100, 250 - 20.0f * i});
+  }
+  hooks->Up({100, 130});
+  ASSERT_GT(sv->Velocity().y, 100);
+  for (int i = 0; i < 600 && sv->Velocity() != Vec2(); ++i) Frame();
+  EXPECT_EQ(sv->Velocity(), Vec2());
+  EXPECT_FALSE(view->HasRoutine("scroll-inertia"));
+}

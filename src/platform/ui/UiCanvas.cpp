@@ -67,8 +67,10 @@ void UiCanvas::SetTimes(double frameTime, double realTime) {
 
 void UiCanvas::Tick(double frameTime, double realTime) {
   ZV_ASSERT_UI_THREAD();
-  _deltaTime = _hadTick ? std::max(0.0, frameTime - _frameTime) : 0.0;
+  // Measured from the previous tick, not from SetTimes, which the app loop calls first.
+  _deltaTime = _hadTick ? std::max(0.0, frameTime - _lastTickTime) : 0.0;
   _hadTick = true;
+  _lastTickTime = frameTime;
   _frameTime = frameTime;
   _realTime = realTime;
   ++_frame;

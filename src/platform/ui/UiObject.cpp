@@ -2,6 +2,7 @@
 #include "platform/ui/UiObject.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/gfx/GfxLog.h"
 #include "platform/ui/UiCanvas.h"
@@ -249,9 +250,19 @@ namespace {
 // Walks from the top of the object's chain down to it.
 template <class F>
 void WalkDown(const UiObject* o, F&& f) {
-  const UiObject* chain[256];
+  const UiObject* small[32];
+  std::vector<const UiObject*> deep;
   int n = 0;
-  for (const UiObject* at = o; at && n < 256; at = at->Parent()) chain[n++] = at;
+  for (const UiObject* at = o; at; at = at->Parent()) {
+    if (n < 32) {
+      small[n++] = at;
+      continue;
+    }
+    if (deep.empty()) deep.assign(small, small + 32);
+    deep.push_back(at);
+    ++n;
+  }
+  const UiObject* const* chain = deep.empty() ? small : deep.data();
   Rect rect;
   UiXform world;
   for (int i = n - 1; i >= 0; --i) {
