@@ -148,6 +148,11 @@ void ZvHost::ResolveDataDir() {
   _store.SetDataDir(dataDir);
 }
 
+void ZvHost::SetProjectJson(const std::string& text) {
+  std::lock_guard lock(_projLock);
+  _projJson = text;
+}
+
 bool ZvHost::LoadSettings() {
   ResolveDataDir();
   if (!_store.HasSettings()) return false;
@@ -220,10 +225,21 @@ void ZvHost::ApplyProjectOnMain(std::shared_ptr<const ZvProject> project, const 
 }
 
 void ZvHost::SetCurrentPage(const std::string& pageId) {
-  CurrentPageId = pageId;
+  SetCurrentPageId(pageId);
   if (pageId.empty() || IsOverlayPage(pageId) || pageId == _lastPage) return;
   _lastPage = pageId;
   SaveSettings();
+}
+
+void ZvHost::SetCurrentPageId(const std::string& pageId) {
+  CurrentPageId = pageId;
+  std::lock_guard lock(_pageLock);
+  _pageSnapshot = pageId;
+}
+
+std::string ZvHost::CurrentPageSnapshot() const {
+  std::lock_guard lock(_pageLock);
+  return _pageSnapshot;
 }
 
 bool ZvHost::IsOverlayPage(const std::string& pageId) const {
@@ -340,4 +356,8 @@ int ZvHost::VxWinOf(const ZvWidget* player) const {
     }
   }
   return player->vxWin < 2 ? 1 : player->vxWin;
+}
+
+ZvHost::EchoEndpoint ZvHost::ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) {
+  return _media->ResolveEcho(target, on, quality, maxW, fps);
 }

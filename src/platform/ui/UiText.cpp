@@ -3,6 +3,7 @@
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -32,13 +33,34 @@ void UiText::SetText(std::string text) {
   _text = std::move(text);
   MarkDirty();
 }
-void UiText::SetFamily(std::string family) { _family = std::move(family); MarkDirty(); }
-void UiText::SetPixelSize(float px) { _pixelSize = std::max(1.0f, px); MarkDirty(); }
-void UiText::SetStyle(FontStyle style) { _style = style; MarkDirty(); }
-void UiText::SetAlignment(TextAnchor anchor) { _alignment = anchor; MarkDirty(); }
-void UiText::SetHorizontalOverflow(HorizontalOverflow o) { _hOverflow = o; MarkDirty(); }
-void UiText::SetVerticalOverflow(VerticalOverflow o) { _vOverflow = o; MarkDirty(); }
-void UiText::SetLineSpacing(float s) { _lineSpacing = s; MarkDirty(); }
+void UiText::SetFamily(std::string family) {
+  _family = std::move(family);
+  MarkDirty();
+}
+void UiText::SetPixelSize(float px) {
+  _pixelSize = std::max(1.0f, px);
+  MarkDirty();
+}
+void UiText::SetStyle(FontStyle style) {
+  _style = style;
+  MarkDirty();
+}
+void UiText::SetAlignment(TextAnchor anchor) {
+  _alignment = anchor;
+  MarkDirty();
+}
+void UiText::SetHorizontalOverflow(HorizontalOverflow o) {
+  _hOverflow = o;
+  MarkDirty();
+}
+void UiText::SetVerticalOverflow(VerticalOverflow o) {
+  _vOverflow = o;
+  MarkDirty();
+}
+void UiText::SetLineSpacing(float s) {
+  _lineSpacing = s;
+  MarkDirty();
+}
 
 std::shared_ptr<UiText::Layout> UiText::LayoutFor(float wrapWidth, float pxScale) const {
   for (const auto& entry : _cache) {
@@ -150,8 +172,16 @@ Rect UiText::InkBounds() const {
     QTextLine line = l->layout->lineAt(i);
     float x = (r.width - l->widths[size_t(i)]) * hx;
     for (const QGlyphRun& run : line.glyphRuns()) {
-      QRectF b = run.boundingRect().translated(double(x), double(placed.blockTop));
-      ink = ink.isNull() ? b : ink.united(b);
+      // Per-glyph outlines: the run's own rectangle is the logical box, not the ink.
+      const QRawFont font = run.rawFont();
+      const QList<quint32> glyphs = run.glyphIndexes();
+      const QList<QPointF> positions = run.positions();
+      for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
+        QRectF b = font.boundingRect(glyphs[g]);
+        if (b.isEmpty()) continue;
+        b.translate(positions[g] + QPointF(double(x), double(placed.blockTop)));
+        ink = ink.isNull() ? b : ink.united(b);
+      }
     }
   }
   if (ink.isNull()) return {};
