@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "devices/ZvRegex.h"
 #include "devices/detail/DevText.h"
@@ -21,9 +23,7 @@ bool IsFieldDelimiter(char c) {
   return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == ',' || c == ';' || c == '|';
 }
 
-bool IsRegexChar(char c) {
-  return std::string_view("()[]\\|^$*+?").find(c) != std::string_view::npos;
-}
+bool IsRegexChar(char c) { return std::string_view("()[]\\|^$*+?").find(c) != std::string_view::npos; }
 
 // Parses an optional sign, digits and at most one point (already checked) in the invariant form.
 double ParseChecked(std::string_view t) {
@@ -64,15 +64,20 @@ TemplateHit TemplateSearch(std::string_view s, std::string_view key, Want want) 
   std::string_view prefix = key.substr(0, tag);
   std::string_view suffix = key.substr(tag + kValueTag.size());
   size_t pos = 0;
+  // Candidates start further on each round, so the end found for one start serves every later
+  // start up to it: an empty prefix costs one scan for the ends, not one per position.
+  size_t knownEnd = std::string_view::npos;
   while (pos <= s.size()) {
     size_t m = FindIgnoreCase(s, prefix, pos);
     if (m == std::string_view::npos) return hit;
     size_t start = m + prefix.size();
     size_t end;
-    if (suffix.empty()) {
-      end = ZvReadValue::FieldEnd(s, start);
+    if (knownEnd != std::string_view::npos && start <= knownEnd) {
+      end = knownEnd;
+    } else if (suffix.empty()) {
+      end = knownEnd = ZvReadValue::FieldEnd(s, start);
     } else {
-      end = FindIgnoreCase(s, suffix, start);
+      end = knownEnd = FindIgnoreCase(s, suffix, start);
       // No suffix after start means none after any later start either: the search is over.
       if (end == std::string_view::npos) return hit;
     }
@@ -102,6 +107,22 @@ ZvNumberFound PlainKey(std::string_view s, std::string_view key) {
   return ZvReadValue::ExtractFirstNumber(s.substr(i));
 }
 
+// The end of the run of bytes from i that the display copies unchanged: everything but control
+// characters, DEL and the backslash. Eight bytes at a time while no such byte is among them.
+size_t OrdinaryRunEnd(std::string_view s, size_t i) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  auto hasZero = [&](uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+  while (i + 8 <= s.size()) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    uint64_t below20 = (w - kOnes * 0x20) & ~w & kHigh;
+    if (below20 | hasZero(w ^ (kOnes * 0x7F)) | hasZero(w ^ (kOnes * '\\'))) break;
+    i += 8;
+  }
+  while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x20 && s[i] != 0x7F && s[i] != '\\') ++i;
+  return i;
+}
+
 bool HasValueTag(std::string_view key) { return FindIgnoreCase(key, kValueTag) != std::string_view::npos; }
 
 }  // namespace
@@ -110,6 +131,13 @@ std::string ZvReadValue::ParseReadValue(bool hexConv, std::string_view text, std
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
+    // Copy a run of ordinary characters at once (the common case of long bodies).
+    size_t run = OrdinaryRunEnd(text, i);
+    if (run > i) {
+      out.append(text.substr(i, run - i));
+      i = run - 1;
+      continue;
+    }
     char c = text[i];
     if (c == '\\' && i + 1 < text.size() && (text[i + 1] == 'r' || text[i + 1] == 'n' || text[i + 1] == 't')) {
       out.push_back(' ');
@@ -198,8 +226,8 @@ bool ZvReadValue::IsNonFiniteToken(std::string_view t) {
     t = TrimWhite(t);
   }
   std::string low = ToLowerAscii(t);
-  return low == "nan" || low == "+nan" || low == "-nan" || low == "inf" || low == "+inf" ||
-         low == "-inf" || low == "infinity";
+  return low == "nan" || low == "+nan" || low == "-nan" || low == "inf" || low == "+inf" || low == "-inf" ||
+         low == "infinity";
 }
 
 ZvNumberFound ZvReadValue::ExtractFirstNumber(std::string_view s) {
@@ -246,7 +274,10 @@ ZvTextFound ZvReadValue::ParseTextByTemplateOnly(std::string_view s, std::string
 
 ZvNumberFound ZvReadValue::ParseReadNumber(std::string_view text, std::string_view raw, bool hexConv,
                                            std::string_view readKey, std::string_view readRegex) {
-  std::string s = ParseReadValue(hexConv, text, raw);
+  return NumberInDisplay(ParseReadValue(hexConv, text, raw), readKey, readRegex);
+}
+
+ZvNumberFound ZvReadValue::NumberInDisplay(std::string_view s, std::string_view readKey, std::string_view readRegex) {
   if (s.empty()) return {};
   std::string_view regex = readRegex;
   if (!readKey.empty()) {
@@ -264,9 +295,8 @@ ZvNumberFound ZvReadValue::ParseReadNumber(std::string_view text, std::string_vi
   if (!regex.empty()) {
     ZvRegex::Match m;
     if (ZvRegex::Search(regex, s, ZvRegex::Case::Ignore, &m)) {
-      std::string_view part = m.hasGroup1
-                                  ? std::string_view(s).substr(m.group1Begin, m.group1End - m.group1Begin)
-                                  : std::string_view(s).substr(m.begin, m.end - m.begin);
+      std::string_view part =
+          m.hasGroup1 ? s.substr(m.group1Begin, m.group1End - m.group1Begin) : s.substr(m.begin, m.end - m.begin);
       auto n = ExtractFirstNumber(part);
       if (n.found) return n;
     }
@@ -274,8 +304,7 @@ ZvNumberFound ZvReadValue::ParseReadNumber(std::string_view text, std::string_vi
   return ExtractFirstNumber(s);
 }
 
-float ZvReadValue::MapReadValue(double v, double readMin, double readMax, double ctlMin, double ctlMax,
-                                bool invert) {
+float ZvReadValue::MapReadValue(double v, double readMin, double readMax, double ctlMin, double ctlMax, bool invert) {
   if (readMin != readMax) v = (v - readMin) / (readMax - readMin) * (ctlMax - ctlMin) + ctlMin;
   if (invert) v = ctlMax + ctlMin - v;
   double lo = std::min(ctlMin, ctlMax), hi = std::max(ctlMin, ctlMax);
@@ -284,21 +313,28 @@ float ZvReadValue::MapReadValue(double v, double readMin, double readMax, double
   return static_cast<float>(v);
 }
 
-ZvReadResult ZvReadValue::ResolveReadValue(std::string_view text, std::string_view raw,
-                                           const ZvReadSpec& spec) {
+ZvReadResult ZvReadValue::ResolveReadValue(std::string_view text, std::string_view raw, const ZvReadSpec& spec) {
   ZvReadResult out;
-  const std::string display = ParseReadValue(spec.hexConv, text, raw);
-  auto n = ParseReadNumber(text, raw, spec.hexConv, spec.readKey, spec.readRegex);
+  // A reply that cleaning would leave as it is (the usual large HTTP body) is read in place.
+  std::string cleaned;
+  std::string_view display;
+  if (!spec.hexConv && !text.empty() && OrdinaryRunEnd(text, 0) == text.size() &&
+      TrimWhite(text).size() == text.size()) {
+    display = text;
+  } else {
+    cleaned = ParseReadValue(spec.hexConv, text, raw);
+    display = cleaned;
+  }
+  auto n = NumberInDisplay(display, spec.readKey, spec.readRegex);  // the number search reads the same display
   double v = n.value;
   if (n.found && spec.readInt && v > -9e15 && v < 9e15) v = std::trunc(v);
 
   if (n.found && !spec.readKey.empty()) {
     out.text = platform::FormatNumber(v, "0.###");
-  } else if (auto t = spec.readKey.empty() ? ZvTextFound{} : ParseTextByTemplateOnly(display, spec.readKey);
-             t.found) {
+  } else if (auto t = spec.readKey.empty() ? ZvTextFound{} : ParseTextByTemplateOnly(display, spec.readKey); t.found) {
     out.text = std::move(t.text);
   } else {
-    out.text = display;
+    out.text = std::string(display);
   }
 
   if (!spec.readSpanKey.empty()) {

@@ -5,9 +5,9 @@
 #include <string_view>
 
 struct ZvReadResult {
-  std::string text;       // display text
+  std::string text;  // display text
   bool hasVal = false;
-  float val = 0;          // control value when a number is wanted and was found
+  float val = 0;  // control value when a number is wanted and was found
   bool hasSpan = false;
   float span = 0;
 };
@@ -39,14 +39,15 @@ class ZvReadValue {
   static std::string ParseReadValue(bool hexConv, std::string_view text, std::string_view raw);
   static ZvNumberFound ParseReadNumber(std::string_view text, std::string_view raw, bool hexConv,
                                        std::string_view readKey, std::string_view readRegex);
+  // ParseReadNumber on a display text that ParseReadValue already gave.
+  static ZvNumberFound NumberInDisplay(std::string_view display, std::string_view readKey, std::string_view readRegex);
   static ZvNumberFound ParseByTemplateOnly(std::string_view s, std::string_view key);
   static ZvTextFound ParseTextByTemplateOnly(std::string_view s, std::string_view key);
   static ZvNumberFound ExtractFirstNumber(std::string_view s);
   static ZvNumberFound IsWholeNumber(std::string_view t);
   static bool IsNonFiniteToken(std::string_view t);
   static size_t FieldEnd(std::string_view s, size_t from);
-  static float MapReadValue(double v, double readMin, double readMax, double ctlMin, double ctlMax,
-                            bool invert);
+  static float MapReadValue(double v, double readMin, double readMax, double ctlMin, double ctlMax, bool invert);
 
   static std::string SubstValue(std::string_view text, std::string_view value);
   static bool ValueToPercent(std::string_view value, double ctlMin, double ctlMax, std::string* percentText);

@@ -69,8 +69,7 @@ void ZvHost::SetSoundSeam(std::shared_ptr<ZvSoundSeam> seam) {
 
 void ZvHost::Start() {
   if (_running || _stopped) return;
-  if (dataDir.empty()) dataDir = platform::JoinPath(platform::Device().persistentDataPath, "Zelvane");
-  _store.SetDataDir(dataDir);
+  ResolveDataDir();
   std::string err;
   if (!_store.EnsureFolders(&err)) ZvLog::W("{0}", "数据目录创建失败: " + err);
 
@@ -144,8 +143,18 @@ std::string ZvHost::ProjectJson() const {
   return _projJson;
 }
 
-bool ZvHost::LoadSettings() {
+void ZvHost::ResolveDataDir() {
+  if (dataDir.empty()) dataDir = platform::JoinPath(platform::Device().persistentDataPath, "Zelvane");
   _store.SetDataDir(dataDir);
+}
+
+void ZvHost::SetProjectJson(const std::string& text) {
+  std::lock_guard lock(_projLock);
+  _projJson = text;
+}
+
+bool ZvHost::LoadSettings() {
+  ResolveDataDir();
   if (!_store.HasSettings()) return false;
   std::string err;
   auto settings = _store.ReadSettings(&err);
@@ -161,13 +170,14 @@ bool ZvHost::LoadSettings() {
 }
 
 void ZvHost::SaveSettings() {
-  _store.SetDataDir(dataDir);
+  // Also before Start (a host stopped without starting): never the working folder.
+  ResolveDataDir();
   std::string err;
   if (!_store.WriteSettings(CurrentPageId, _echoViewOn, &err)) ZvLog::W("{0}", "设置保存失败: " + err);
 }
 
 void ZvHost::LoadLocalProject() {
-  _store.SetDataDir(dataDir);
+  ResolveDataDir();
   if (!_store.HasProject()) {
     LogLine("本机暂无工程，等待编辑器上传…");
     return;
@@ -215,10 +225,21 @@ void ZvHost::ApplyProjectOnMain(std::shared_ptr<const ZvProject> project, const 
 }
 
 void ZvHost::SetCurrentPage(const std::string& pageId) {
-  CurrentPageId = pageId;
+  SetCurrentPageId(pageId);
   if (pageId.empty() || IsOverlayPage(pageId) || pageId == _lastPage) return;
   _lastPage = pageId;
   SaveSettings();
+}
+
+void ZvHost::SetCurrentPageId(const std::string& pageId) {
+  CurrentPageId = pageId;
+  std::lock_guard lock(_pageLock);
+  _pageSnapshot = pageId;
+}
+
+std::string ZvHost::CurrentPageSnapshot() const {
+  std::lock_guard lock(_pageLock);
+  return _pageSnapshot;
 }
 
 bool ZvHost::IsOverlayPage(const std::string& pageId) const {
@@ -335,4 +356,8 @@ int ZvHost::VxWinOf(const ZvWidget* player) const {
     }
   }
   return player->vxWin < 2 ? 1 : player->vxWin;
+}
+
+ZvHost::EchoEndpoint ZvHost::ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) {
+  return _media->ResolveEcho(target, on, quality, maxW, fps);
 }

@@ -62,7 +62,7 @@ void UdpLoop(std::shared_ptr<ZvHostNetState> state) {
     platform::UdpPacket packet;
     std::string err;
     platform::IoStatus st = platform::UdpRecvFrom(state->udp, 200, &packet, &err);
-    if (st == platform::IoStatus::Error || (st == platform::IoStatus::Closed && !state->running)) return;
+    if (st == platform::IoStatus::Error || st == platform::IoStatus::Closed) return;
     // Probes are answered by the discovery code once it is wired; until then they are ignored.
   }
 }

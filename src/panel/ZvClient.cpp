@@ -1,6 +1,7 @@
 // The panel object: creation, start, the per-frame order and shut-down.
 #include "panel/ZvClient.h"
 
+#include "host/ZvDeviceBridge.h"
 #include "host/ZvHost.h"
 #include "host/ZvProto.h"
 #include "model/ZvLog.h"
@@ -34,6 +35,7 @@ ZvClient::ZvClient(platform::UiCanvas& canvas, platform::Scheduler& pool)
   _canvas.onBack = [this] { NoteBackKey(); };
   _host = std::make_unique<ZvHost>(pool);
   _host->hostName = platform::Device().deviceName + " Pad端";
+  _host->SetDeviceSeam(MakeDeviceBridge(*_host));
   WirePages();
   WireHostCallbacks();
 }
@@ -81,12 +83,24 @@ void ZvClient::Frame() {
   _host->Tick();
   if (_backPressed && HasPopup()) _host->UiBack();
   _backPressed = false;
+  PumpThumbs();
   UpdateEmptyState();
   ApplyCanvasScale();
   _boxes->TickScrollFling(frameSeconds);
+  UpdateButtonFade();
+  ApplyFx();
   _diag.PerfTick(frameSeconds, now, ZvEchoFrameStats{});
-  if (now - _echoVisT > kEchoSyncSeconds) _echoVisT = now;
+  if (now - _echoVisT > kEchoSyncSeconds) {
+    _echoVisT = now;
+    SyncEchoViews();
+  }
 }
+
+// The media grids' thumbnail downloads arrive with the media subsystem.
+void ZvClient::PumpThumbs() {}
+
+// Echo views keep their streams in step with their visibility once the echo subsystem exists.
+void ZvClient::SyncEchoViews() {}
 
 bool ZvClient::HasPopup() const { return _popups->HasPopup(); }
 
@@ -101,3 +115,7 @@ void ZvClient::UpdateEmptyState() {
 void ZvClient::OnApplyProject(std::shared_ptr<const ZvProject> project, const std::string& pageId) {
   _pages->OnApplyProject(std::move(project), pageId);
 }
+
+// Button press fades and widget effects step here once the widget builders register them.
+void ZvClient::UpdateButtonFade() {}
+void ZvClient::ApplyFx() {}

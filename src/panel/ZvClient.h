@@ -83,6 +83,10 @@ class ZvClient {
   void WireHostCallbacks();
   void WirePages();
   void UpdateEmptyState();
+  void PumpThumbs();
+  void UpdateButtonFade();
+  void ApplyFx();
+  void SyncEchoViews();
   std::shared_ptr<platform::Sprite> PageBackgroundSprite(const ZvPage* page) const;
 
   platform::UiCanvas& _canvas;
