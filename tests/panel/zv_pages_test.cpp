@@ -306,6 +306,28 @@ TEST_F(PagesTest, PageChangeRebuildAndNewProjectTellTheHostOfEveryClosedLayer) {
   EXPECT_FALSE(popups->HasPopup());
 }
 
+TEST_F(PagesTest, LaterSubsystemsAreCalledAtTheirPoints) {
+  auto note = [this](const std::string& what) { return [this, what] { calls.push_back(what); }; };
+  env.resetEchoFullScreen = note("fullReset");
+  env.echoSweepOnRebuild = note("echoSweep");
+  env.syncEchoViews = note("echoSync");
+  env.refreshAllSliderLabels = note("sliderLabels");
+  env.ensureVxPollAll = note("vxPoll");
+  env.requestMediaForPage = [this](const ZvPage* p) { calls.push_back("media:" + p->id); };
+  env.echoSweepOnClose = [this](const std::vector<std::string>& ids) {
+    calls.push_back("echoClose:" + std::to_string(ids.size()));
+  };
+  Apply();
+  pages->ShowPage("tabs");
+  EXPECT_EQ(calls, (std::vector<std::string>{"current:tabs", "fullReset", "echoSweep", "echoSync", "sliderLabels",
+                                             "vxPoll", "media:tabs", "enter:tabs"}));
+  calls.clear();
+  popups->OpenPopup("pop1");
+  popups->ClosePopup();
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"sliderLabels", "opened:pop1", "enter:pop1", "echoClose:1", "closed:pop1"}));
+}
+
 class MissingAssetsTest : public PagesTest {
  protected:
   void SetUp() override {
