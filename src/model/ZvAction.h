@@ -13,6 +13,7 @@ struct ZvRunTarget {
   int delayMs = 500;    // "ms": pause before this button's actions run
 
   static ZvRunTarget FromJObject(const Json& o);
+  bool operator==(const ZvRunTarget&) const = default;
 };
 
 struct ZvAction {
@@ -52,4 +53,5 @@ struct ZvAction {
   // Reads one action object. Throws ZvReadFault when the element is not an object, on a bad
   // "vxSeek" and on an integer outside 32 bits.
   static ZvAction FromJObject(const Json& o);
+  bool operator==(const ZvAction&) const = default;
 };

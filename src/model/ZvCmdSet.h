@@ -14,17 +14,20 @@ struct ZvInstrNode {
   float y = 0;        // "y"
   std::string grp;    // "grp": id of the node's group
   ZvAction act;       // "act"; kind "start" marks an entry node that runs nothing
+  bool operator==(const ZvInstrNode&) const = default;
 };
 
 struct ZvInstrGroup {
   std::string id;            // "id" (elements without one are skipped)
   std::string name = "分组";  // "name"
+  bool operator==(const ZvInstrGroup&) const = default;
 };
 
 struct ZvInstrEdge {
   std::string from;   // "from"
   std::string to;     // "to"
   int delayMs = 500;  // "ms": pause before the step at `to`
+  bool operator==(const ZvInstrEdge&) const = default;
 };
 
 struct ZvCmdSet {
@@ -44,4 +47,5 @@ struct ZvCmdSet {
   bool IsInnerEdge(const ZvInstrEdge* edge, const std::string& groupId) const;
   // Ids of the group's nodes, in order, that are not "start" nodes and have no incoming inner edge.
   std::vector<std::string> GroupEntryNodes(const std::string& groupId) const;
+  bool operator==(const ZvCmdSet&) const = default;
 };

@@ -21,6 +21,7 @@ struct ZvPageTab {
   float padR = 0;
   float padB = 0;
   float padL = 0;
+  bool operator==(const ZvPageTab&) const = default;
 };
 
 // The active tab chosen on each tab bar: tab-bar widget id -> tab id.
@@ -58,6 +59,7 @@ struct ZvPage {
     float total = 0;    // item * segment count
     float maxOff = 0;   // largest scroll offset, 0 when nothing may scroll
     bool fits = false;  // the segments fit (overflow at most 0.5)
+    bool operator==(const TabLayout&) const = default;
   };
 
   // Content settings that apply to a scroll viewport.
@@ -68,6 +70,7 @@ struct ZvPage {
     float padR = 0;
     float padB = 0;
     float padL = 0;
+    bool operator==(const BoxCfg&) const = default;
   };
 
   // Scroll window of one scroll viewport.
@@ -80,6 +83,7 @@ struct ZvPage {
     float minX = 0, maxX = 0, minY = 0, maxY = 0;
     float spaceW = 0, spaceH = 0;
     float padT = 0, padR = 0, padB = 0, padL = 0;
+    bool operator==(const ContentWin&) const = default;
   };
 
   // Reads one page object with its migrations. Throws ZvReadFault on a fault of the page.
@@ -117,7 +121,10 @@ struct ZvPage {
   int PageX(int projectW) const;
   int PageY(int projectH) const;
 
+  bool operator==(const ZvPage&) const = default;
+
  private:
-  bool WidgetInTabDepth(const ZvWidget* w, const ZvTabChoice* act, int depth) const;
-  bool WidgetInTabSelfDepth(const ZvWidget* w, const ZvTabChoice* act, int depth) const;
+  struct FollowMemo;
+  bool WidgetInTabWalk(const ZvWidget* w, const ZvTabChoice* act, FollowMemo& memo) const;
+  bool WidgetInTabSelfWalk(const ZvWidget* w, const ZvTabChoice* act, FollowMemo& memo) const;
 };

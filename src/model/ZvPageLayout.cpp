@@ -10,9 +10,6 @@ namespace {
 constexpr int kTabAncestors = 8;      // TabIdOfWidget looks at most this many ancestors up
 constexpr int kUnderLinks = 32;       // IsUnder follows at most this many parent links
 constexpr int kVisibleAncestors = 16; // WidgetInTab tests the widget and at most this many ancestors
-// How many tab boxes WidgetInTabSelf follows to their bars within one evaluation; past it the
-// widget counts as shown, so cycles of boxes and bars end with the same answer every time.
-constexpr int kMaxFollow = 8;
 
 bool IsTabBox(const ZvWidget& w) { return w.tabBox && w.type == "group"; }
 
@@ -177,17 +174,31 @@ ZvPage::ContentWin ZvPage::ContentWindowOf(const ZvWidget* box, const std::strin
   return win;
 }
 
-bool ZvPage::WidgetInTab(const ZvWidget* w, const ZvTabChoice* act) const { return WidgetInTabDepth(w, act, 0); }
+// The tab bars that tab boxes followed during one visibility evaluation, with their answers.
+// A bar met again while its own answer is still being worked out (a tab bar inside a box that
+// follows it, two boxes following each other) counts as shown, so every cycle ends, and each
+// bar is walked once, so the cost stays linear in the number of boxes. The same evaluation gives
+// the same answer every time.
+struct ZvPage::FollowMemo {
+  enum class State { Pending, Shown, Hidden };
+  std::vector<std::pair<const ZvWidget*, State>> bars;
+};
 
-bool ZvPage::WidgetInTabSelf(const ZvWidget* w, const ZvTabChoice* act) const {
-  return WidgetInTabSelfDepth(w, act, 0);
+bool ZvPage::WidgetInTab(const ZvWidget* w, const ZvTabChoice* act) const {
+  FollowMemo memo;
+  return WidgetInTabWalk(w, act, memo);
 }
 
-bool ZvPage::WidgetInTabDepth(const ZvWidget* w, const ZvTabChoice* act, int depth) const {
+bool ZvPage::WidgetInTabSelf(const ZvWidget* w, const ZvTabChoice* act) const {
+  FollowMemo memo;
+  return WidgetInTabSelfWalk(w, act, memo);
+}
+
+bool ZvPage::WidgetInTabWalk(const ZvWidget* w, const ZvTabChoice* act, FollowMemo& memo) const {
   if (!w || tabs.empty()) return true;
   const ZvWidget* cur = w;
   for (int k = 0; k <= kVisibleAncestors; ++k) {
-    if (!WidgetInTabSelfDepth(cur, act, depth)) return false;
+    if (!WidgetInTabSelfWalk(cur, act, memo)) return false;
     if (k == kVisibleAncestors || cur->parentId.empty()) return true;
     cur = WidgetOnPage(cur->parentId);
     if (!cur) return true;
@@ -195,12 +206,18 @@ bool ZvPage::WidgetInTabDepth(const ZvWidget* w, const ZvTabChoice* act, int dep
   return true;
 }
 
-bool ZvPage::WidgetInTabSelfDepth(const ZvWidget* w, const ZvTabChoice* act, int depth) const {
+bool ZvPage::WidgetInTabSelfWalk(const ZvWidget* w, const ZvTabChoice* act, FollowMemo& memo) const {
   if (!w || tabs.empty()) return true;
   if (w->tabBox && !w->tabFor.empty() && w->tabFor != w->id) {
     if (const ZvWidget* bar = WidgetOnPage(w->tabFor)) {
-      if (depth >= kMaxFollow) return true;
-      return WidgetInTabDepth(bar, act, depth + 1);
+      // A tab box is shown exactly when the tab bar it follows is shown.
+      for (const auto& [seen, state] : memo.bars)
+        if (seen == bar) return state != FollowMemo::State::Hidden;
+      const size_t slot = memo.bars.size();
+      memo.bars.emplace_back(bar, FollowMemo::State::Pending);
+      const bool shown = WidgetInTabWalk(bar, act, memo);
+      memo.bars[slot].second = shown ? FollowMemo::State::Shown : FollowMemo::State::Hidden;
+      return shown;
     }
   }
   if (w->type == "tabs" && w->tabId.empty()) return true;

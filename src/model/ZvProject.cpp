@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "model/ZvReadFault.h"
 #include "platform/text/Number.h"
@@ -144,6 +145,12 @@ std::shared_ptr<ZvProject> ZvProject::FromJObject(const Json& root, std::string*
     if (err) *err = std::string("project read failed: ") + e.what();
   }
   return nullptr;
+}
+
+std::shared_ptr<ZvProject> ZvProject::FromText(std::string_view text, std::string* err) {
+  const std::optional<Json> root = ZvJson::Parse(text, err);
+  if (!root) return nullptr;
+  return FromJObject(*root, err);
 }
 
 const ZvPage* ZvProject::PageById(const std::string& pageId) const {

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/ZvCmdSet.h"
@@ -24,6 +25,7 @@ struct ZvTarget {
 
   // Reads one target; nullptr (an absent element) gives every default.
   static ZvTarget FromJObject(const Json* o);
+  bool operator==(const ZvTarget&) const = default;
 };
 
 // One entry of the asset table; the file is named hash + "." + ext.
@@ -33,6 +35,7 @@ struct ZvAssetMeta {
   std::string ext = "png";
   int w = 0;
   int h = 0;
+  bool operator==(const ZvAssetMeta&) const = default;
 };
 
 struct ZvProject {
@@ -48,6 +51,8 @@ struct ZvProject {
 
   // A complete project, or nullptr with the reason in *err. Nothing of a failed read survives.
   static std::shared_ptr<ZvProject> FromJObject(const Json& root, std::string* err);
+  // Parses the text with ZvJson::Parse (bounded depth, bad bytes as U+FFFD), then FromJObject.
+  static std::shared_ptr<ZvProject> FromText(std::string_view text, std::string* err);
 
   // Typed getters: obj may be nullptr or not an object; a missing key, null or a value of
   // another JSON type gives the default. S: every non-null value as text ("True"/"False",
@@ -72,4 +77,5 @@ struct ZvProject {
   const ZvCmdSet* FindCmdSet(const std::string& setId) const;
   // Asset entry by hash, or nullptr.
   const ZvAssetMeta* AssetOf(const std::string& hash) const;
+  bool operator==(const ZvProject&) const = default;
 };

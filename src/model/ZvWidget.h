@@ -43,6 +43,7 @@ struct ZvStateBind {
   float readMax = 0;                    // "readMax"
   bool readInvert = false;              // "readInvert"
   bool readInt = false;                 // "readInt"
+  bool operator==(const ZvStateBind&) const = default;
 };
 
 // Actions per event name, in the member order of the widget's "actions" object.
@@ -173,4 +174,5 @@ struct ZvWidget {
   // Reads one widget object with its fix-ups. Throws ZvReadFault when the element is not an
   // object, on a bad action element or value, and on an integer outside 32 bits.
   static ZvWidget FromJObject(const Json& o);
+  bool operator==(const ZvWidget&) const = default;
 };

@@ -32,7 +32,7 @@ class FilesTest : public ::testing::Test {
     return names;
   }
   static int Mode(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
   }
 
@@ -47,10 +47,14 @@ TEST(IsPlainFileName, AcceptsOnlySinglePathParts) {
     bool plain;
   };
   const Case cases[] = {
-      {"a.png", true},       {"0123abcdef.jpg", true}, {"...", true},       {".hidden", true},
-      {"名字.ttf", true},    {"a b", true},            {"", false},         {".", false},
-      {"..", false},         {"a/b", false},           {"/etc", false},     {"a\\b", false},
-      {"..\\x", false},      {"../x", false},          {"dir/", false},     {std::string("a\0b", 3), false},
+      {"a.png", true},    {"0123abcdef.jpg", true},
+      {"...", true},      {".hidden", true},
+      {"名字.ttf", true}, {"a b", true},
+      {"", false},        {".", false},
+      {"..", false},      {"a/b", false},
+      {"/etc", false},    {"a\\b", false},
+      {"..\\x", false},   {"../x", false},
+      {"dir/", false},    {std::string("a\0b", 3), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("name=\"" + c.name + "\"");
@@ -65,8 +69,12 @@ TEST(JoinPath, AddsExactlyOneSlash) {
     const char* joined;
   };
   const Case cases[] = {
-      {"/data", "a.json", "/data/a.json"}, {"/data/", "a.json", "/data/a.json"}, {"/data/", "/a", "/data/a"},
-      {"", "a", "a"},                      {"/data", "", "/data"},               {"/", "x", "/x"},
+      {"/data", "a.json", "/data/a.json"},
+      {"/data/", "a.json", "/data/a.json"},
+      {"/data/", "/a", "/data/a"},
+      {"", "a", "a"},
+      {"/data", "", "/data"},
+      {"/", "x", "/x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.dir) + " + " + c.name);
@@ -95,12 +103,19 @@ TEST_F(FilesTest, SizeExistsAndCappedRead) {
   EXPECT_FALSE(FileExists(_dir));  // a folder is not a file
   EXPECT_EQ(FileSize(_dir), -1);
 
-  ASSERT_TRUE(AtomicWriteFile(Path("ten"), std::string("0123\0" "56789", 10), &err)) << err;
+  ASSERT_TRUE(AtomicWriteFile(Path("ten"),
+                              std::string("0123\0"
+                                          "56789",
+                                          10),
+                              &err))
+      << err;
   EXPECT_TRUE(FileExists(Path("ten")));
   EXPECT_EQ(FileSize(Path("ten")), 10);
   auto whole = ReadFile(Path("ten"), &err, 10);
   ASSERT_TRUE(whole.has_value()) << err;
-  EXPECT_EQ(*whole, std::string("0123\0" "56789", 10));
+  EXPECT_EQ(*whole, std::string("0123\0"
+                                "56789",
+                                10));
   err.clear();
   EXPECT_FALSE(ReadFile(Path("ten"), &err, 9).has_value());
   EXPECT_NE(err.find("larger"), std::string::npos) << err;
@@ -126,9 +141,10 @@ TEST_F(FilesTest, FailedWriteKeepsTheOldFileWholeAndLeavesNoTemp) {
   ASSERT_TRUE(AtomicWriteFile(target, original, &err)) << err;
 
   // A file-size limit makes the write of the new content fail halfway.
-  struct rlimit saved{};
+  struct rlimit saved {};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct sigaction ignore{}, savedAction{};
+  struct sigaction ignore {
+  }, savedAction{};
   ignore.sa_handler = SIG_IGN;
   ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &savedAction), 0);
   struct rlimit small = saved;
@@ -159,4 +175,12 @@ TEST_F(FilesTest, AppendCreatesOwnerOnlyAndRemoveIsIdempotent) {
   EXPECT_TRUE(RemoveFile(log));
   EXPECT_FALSE(FileExists(log));
   EXPECT_TRUE(RemoveFile(log));
+}
+
+TEST_F(FilesTest, ReadingAFifoFailsInsteadOfHanging) {
+  std::string fifo = Path("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string err;
+  EXPECT_FALSE(ReadFile(fifo, &err).has_value());
+  EXPECT_FALSE(FileExists(fifo));
 }

@@ -32,7 +32,7 @@ TEST(ManualScheduler, AdvanceRunsDueTimersInOrderAtTheirDueTime) {
   s.PostAfter(10, at("10b"));
   s.PostAfter(20, [&] {
     log.push_back("20@" + std::to_string(s.NowMs()));
-    s.Post(at("posted-by-20"));      // runs before the next timer
+    s.Post(at("posted-by-20"));       // runs before the next timer
     s.PostAfter(5, at("25-nested"));  // falls due inside the same step
     s.PostAfter(50, at("70-nested"));
   });

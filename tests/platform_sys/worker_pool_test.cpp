@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -196,4 +197,15 @@ TEST(WorkerPool, SetMinThreadsRaisesTheCapWhenNeeded) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(pool.ThreadCount(), 5);
   pool.Shutdown();
+}
+
+TEST(WorkerPool, HugeDelaysWaitInsteadOfFiringOrOverflowing) {
+  WorkerPool pool(1, 1);
+  std::atomic<int> ran{0};
+  pool.PostAfter(INT64_MAX, [&] { ran.fetch_add(1); });
+  Counter marker;
+  pool.PostAfter(10, [&] { marker.Add(); });
+  ASSERT_TRUE(marker.WaitFor(1));
+  pool.Shutdown();
+  EXPECT_EQ(ran.load(), 0);
 }

@@ -33,8 +33,7 @@ double SystemClock::RealTime() const {
 }
 
 int64_t SystemClock::UtcMs() const {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
 

@@ -17,7 +17,7 @@ bool IsPlainFileName(std::string_view name);
 std::string JoinPath(std::string_view dir, std::string_view name);
 // Creates `path` and its missing parents (owner-only); true when it exists as a folder after.
 bool EnsureDir(const std::string& path, std::string* err);
-bool FileExists(const std::string& path);  // a regular file
+bool FileExists(const std::string& path);   // a regular file
 int64_t FileSize(const std::string& path);  // -1 when missing or not a regular file
 // The whole file; nullopt with a reason when it cannot be read or is larger than `maxBytes`.
 std::optional<std::string> ReadFile(const std::string& path, std::string* err, size_t maxBytes = kDefaultReadCap);

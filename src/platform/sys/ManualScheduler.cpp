@@ -4,6 +4,11 @@
 #include <algorithm>
 
 namespace platform {
+namespace {
+
+constexpr int64_t kMaxDelayMs = int64_t{10} * 365 * 24 * 3600 * 1000;
+
+}  // namespace
 
 void ManualScheduler::Post(std::function<void()> work) {
   if (!work) return;
@@ -15,7 +20,7 @@ uint64_t ManualScheduler::PostAfter(int64_t delayMs, std::function<void()> work)
   if (!work) return 0;
   std::lock_guard<std::mutex> lock(_mutex);
   uint64_t id = _nextId++;
-  int64_t due = _nowMs + std::max<int64_t>(0, delayMs);
+  int64_t due = _nowMs + std::clamp<int64_t>(delayMs, 0, kMaxDelayMs);
   _timers.emplace(std::make_pair(due, id), std::move(work));
   _timerDue.emplace(id, due);
   return id;
@@ -53,7 +58,7 @@ void ManualScheduler::AdvanceMs(int64_t ms) {
   int64_t target;
   {
     std::lock_guard<std::mutex> lock(_mutex);
-    target = _nowMs + std::max<int64_t>(0, ms);
+    target = _nowMs + std::clamp<int64_t>(ms, 0, kMaxDelayMs);
   }
   for (;;) {
     std::function<void()> work;

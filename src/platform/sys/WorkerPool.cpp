@@ -9,6 +9,12 @@
 #include "platform/sys/PlatformLog.h"
 
 namespace platform {
+namespace {
+
+// Far beyond any real delay, and small enough that the steady clock cannot overflow.
+constexpr int64_t kMaxDelayMs = int64_t{10} * 365 * 24 * 3600 * 1000;
+
+}  // namespace
 
 WorkerPool::WorkerPool(int minThreads, int maxThreads, int64_t idleRetireMs)
     : _minThreads(std::max(1, minThreads)),
@@ -32,7 +38,8 @@ uint64_t WorkerPool::PostAfter(int64_t delayMs, std::function<void()> work) {
   std::lock_guard<std::mutex> lock(_mutex);
   if (_stopped) return 0;
   uint64_t id = _nextId++;
-  TimePoint due = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<int64_t>(0, delayMs));
+  TimePoint due =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(std::clamp<int64_t>(delayMs, 0, kMaxDelayMs));
   if (!_timerThread.joinable()) {
     try {
       _timerThread = std::thread([this] { TimerLoop(); });

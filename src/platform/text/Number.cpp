@@ -161,7 +161,7 @@ std::string LayoutShortest(std::string_view sci, bool negative, int plainLimit) 
   if (digits.empty()) return "0";
   std::string out = negative ? "-" : "";
   const int exp = scale - 1;
-  if (exp >= -5 && exp < plainLimit) {
+  if (exp >= -4 && exp < plainLimit) {
     if (scale <= 0) {
       out += "0.";
       out.append(static_cast<size_t>(-scale), '0');

@@ -23,9 +23,9 @@ std::string FormatNumber(double value, std::string_view pattern, int sigDigits =
 std::string FormatInteger(int64_t value, std::string_view pattern);
 
 // Shortest text that reads back as the same double, with a point as decimal separator; plain
-// digits for decimal exponents -5..14, else "d.dddE+XX" ("1E+15", "1E-06").
+// digits for decimal exponents -4..14, else "d.dddE+XX" ("1E+15", "1E-06").
 std::string FormatInvariant(double value);
-// The same for a float (plain digits for decimal exponents -5..6).
+// The same for a float (plain digits for decimal exponents -4..6).
 std::string FormatInvariantFloat(float value);
 
 // A finite decimal number in invariant form: optional surrounding ASCII white space, optional

@@ -1,0 +1,17 @@
+// The diagnostics file run.txt in the persistent data folder: one time-stamped line per call.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct ZvDiag {
+  // Past this size the file is deleted before the next line is appended.
+  static constexpr int64_t kMaxBytes = 524288;
+
+  // Logs the text as an info line, then appends "[MM-dd HH:mm:ss] text\n" to run.txt. Any thread;
+  // appends are serialised; file failures are swallowed.
+  static void Run(const std::string& text);
+
+  // run.txt in the persistent data folder; empty when that folder is unknown.
+  static std::string RunFilePath();
+};

@@ -1,0 +1,338 @@
+// The run host facade: start-up and shut-down, stored settings and project, the main-thread
+// queue, the panel hand-offs, and the entry points it forwards to the engine and runner.
+#include "host/ZvHost.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "host/ZvActionEngine.h"
+#include "host/ZvCmdSetRunner.h"
+#include "host/ZvDeviceSeam.h"
+#include "host/ZvDiag.h"
+#include "host/ZvHostLife.h"
+#include "host/ZvHostNet.h"
+#include "host/ZvLookup.h"
+#include "host/ZvMediaSeam.h"
+#include "host/ZvPeerSeam.h"
+#include "host/ZvProto.h"
+#include "host/ZvSoundSeam.h"
+#include "model/ZvLog.h"
+#include "model/ZvProject.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/DeviceFacts.h"
+#include "platform/sys/Files.h"
+#include "platform/sys/WorkerPool.h"
+
+using zvlookup::Ref;
+
+namespace {
+constexpr int kListenBacklog = 16;
+}
+
+ZvHost::ZvHost() : ZvHost(platform::SharedPool()) {}
+
+ZvHost::ZvHost(platform::Scheduler& pool)
+    : _pool(pool),
+      _devices(std::make_shared<ZvDefaultDeviceSeam>()),
+      _media(std::make_shared<ZvNullMediaSeam>()),
+      _peers(std::make_shared<ZvNullPeerSeam>()),
+      _sound(std::make_shared<ZvNullSoundSeam>()),
+      _net(std::make_unique<ZvHostNet>()),
+      _engine(std::make_unique<ZvActionEngine>(*this)),
+      _cmdSets(std::make_unique<ZvCmdSetRunner>(*this)),
+      _life(std::make_shared<ZvHostLife>(this)) {}
+
+ZvHost::~ZvHost() {
+  if (!_stopped) {
+    _life->Stop();
+    _main.Close();
+    _net->Shutdown();
+  }
+  // Waits for worker items that are still using the host; later ones find it gone.
+  _life->Detach();
+}
+
+void ZvHost::SetDeviceSeam(std::shared_ptr<ZvDeviceSeam> seam) {
+  if (seam) _devices = std::move(seam);
+}
+void ZvHost::SetMediaSeam(std::shared_ptr<ZvMediaSeam> seam) {
+  if (seam) _media = std::move(seam);
+}
+void ZvHost::SetPeerSeam(std::shared_ptr<ZvPeerSeam> seam) {
+  if (seam) _peers = std::move(seam);
+}
+void ZvHost::SetSoundSeam(std::shared_ptr<ZvSoundSeam> seam) {
+  if (seam) _sound = std::move(seam);
+}
+
+// ---- lifecycle -------------------------------------------------------------------------------
+
+void ZvHost::Start() {
+  if (_running || _stopped) return;
+  if (dataDir.empty()) dataDir = platform::JoinPath(platform::Device().persistentDataPath, "Zelvane");
+  _store.SetDataDir(dataDir);
+  std::string err;
+  if (!_store.EnsureFolders(&err)) ZvLog::W("{0}", "数据目录创建失败: " + err);
+
+  LoadSettings();
+  LoadLocalProject();
+
+  err.clear();
+  if (!_net->OpenListener(ZvProto::PortControl, kListenBacklog, &err)) {
+    LogLine("控制端口 " + std::to_string(ZvProto::PortControl) + " 监听失败：" + err);
+    Status("运行宿主启动失败：控制端口被占用");
+    return;
+  }
+  err.clear();
+  if (!_net->OpenUdp(ZvProto::PortControl, &err)) LogLine("UDP 发现端口打开失败：" + err);
+  _running = true;
+  _net->StartThreads();
+  LogLine("安卓 Pad 运行宿主启动：监听 " + std::to_string(ZvProto::PortControl) + "，可被编辑器发现并上传");
+  Status("运行宿主就绪，等待编辑器上传工程");
+}
+
+void ZvHost::Stop() {
+  SaveSettings();
+  // Delays, run targets and command-set steps still queued are dropped from here on.
+  _life->Stop();
+  _main.Close();
+  _stopped = true;
+  if (!_running) return;
+  _running = false;
+  _net->Shutdown();
+  LogLine("运行宿主已停止");
+}
+
+bool ZvHost::Running() const { return _running; }
+
+void ZvHost::Tick() {
+  _main.Drain([](const std::string& message) { ZvLog::E("{0}", "主线程任务异常: " + message); });
+  _devices->TickBindTimeout();
+  _devices->TickTogglePoll();
+}
+
+void ZvHost::PostMain(std::function<void()> item) { _main.Post(std::move(item)); }
+
+int64_t ZvHost::NowMs() { return platform::GetClock().UtcMs(); }
+
+void ZvHost::LogLine(const std::string& text) { ZvLog::I("{0}", text); }
+
+void ZvHost::DiagRun(const std::string& text) { ZvDiag::Run(text); }
+
+void ZvHost::Status(const std::string& text) {
+  if (!onStatus) return;
+  PostMain([this, text] {
+    if (onStatus) onStatus(text);
+  });
+}
+
+void ZvHost::ToastMsg(const std::string& text) {
+  if (!onToast) return;
+  PostMain([this, text] {
+    if (onToast) onToast(text);
+  });
+}
+
+// ---- stored files ----------------------------------------------------------------------------
+
+std::string ZvHost::ProjectJsonPath() const { return platform::JoinPath(dataDir, "project.json"); }
+std::string ZvHost::SettingsPath() const { return platform::JoinPath(dataDir, "settings.json"); }
+std::string ZvHost::AssetsDir() const { return platform::JoinPath(dataDir, "assets"); }
+
+std::string ZvHost::ProjectJson() const {
+  std::lock_guard lock(_projLock);
+  return _projJson;
+}
+
+bool ZvHost::LoadSettings() {
+  _store.SetDataDir(dataDir);
+  if (!_store.HasSettings()) return false;
+  std::string err;
+  auto settings = _store.ReadSettings(&err);
+  if (!settings) {
+    ZvLog::W("{0}", "设置读取失败（忽略）: " + err);
+    return false;
+  }
+  _lastPage = settings->lastPage;
+  if (settings->echoView) _echoViewOn = *settings->echoView;
+  LogLine("已恢复上次设置：页面 " + (_lastPage.empty() ? std::string("（默认首页）") : _lastPage) + " / 回显 " +
+          (_echoViewOn ? "开" : "关"));
+  return true;
+}
+
+void ZvHost::SaveSettings() {
+  _store.SetDataDir(dataDir);
+  std::string err;
+  if (!_store.WriteSettings(CurrentPageId, _echoViewOn, &err)) ZvLog::W("{0}", "设置保存失败: " + err);
+}
+
+void ZvHost::LoadLocalProject() {
+  _store.SetDataDir(dataDir);
+  if (!_store.HasProject()) {
+    LogLine("本机暂无工程，等待编辑器上传…");
+    return;
+  }
+  try {
+    ZvHostStore::StoredProject stored;
+    std::string err;
+    bool ok = _store.ReadProject(&stored, &err);
+    if (!stored.json.empty()) {
+      std::lock_guard lock(_projLock);
+      _projJson = std::move(stored.json);
+    }
+    if (!ok) {
+      LogLine("载入本机工程失败: " + err);
+    } else {
+      std::shared_ptr<const ZvProject> project = std::move(stored.project);
+      SetProject(project);
+      LogLine("已载入本机工程: " + project->name + "（" + std::to_string(project->pages.size()) +
+              " 页面），冷启动回首页" + (_lastPage.empty() ? std::string() : "（忽略上次页面 " + _lastPage + "）"));
+      if (onApplyProject) onApplyProject(project, std::string());
+    }
+  } catch (const std::exception& e) {
+    LogLine(std::string("载入本机工程失败: ") + e.what());
+  }
+  DiagRun("工程动作统计：执行按钮序列 " + std::to_string(CountRunActions()) + " 个");
+}
+
+// ---- project and pages -----------------------------------------------------------------------
+
+std::shared_ptr<const ZvProject> ZvHost::Project() const {
+  std::lock_guard lock(_projLock);
+  return _proj;
+}
+
+void ZvHost::SetProject(std::shared_ptr<const ZvProject> project) {
+  std::lock_guard lock(_projLock);
+  _proj = std::move(project);
+}
+
+void ZvHost::ApplyProjectOnMain(std::shared_ptr<const ZvProject> project, const std::string& pageId) {
+  PostMain([this, project = std::move(project), pageId] {
+    SetProject(project);
+    if (onApplyProject) onApplyProject(project, pageId);
+  });
+}
+
+void ZvHost::SetCurrentPage(const std::string& pageId) {
+  CurrentPageId = pageId;
+  if (pageId.empty() || IsOverlayPage(pageId) || pageId == _lastPage) return;
+  _lastPage = pageId;
+  SaveSettings();
+}
+
+bool ZvHost::IsOverlayPage(const std::string& pageId) const {
+  auto project = Project();
+  if (!project || pageId.empty()) return false;
+  const ZvPage* page = ZvLookup::FindPage(*project, pageId);
+  return page && page->isOverlay;
+}
+
+std::string ZvHost::HomePageId() const {
+  auto project = Project();
+  return project ? project->HomePageId() : std::string();
+}
+
+void ZvHost::NotePopupOpened(const std::string& pageId) {
+  if (std::find(_popupStack.begin(), _popupStack.end(), pageId) == _popupStack.end())
+    _popupStack.push_back(pageId);
+}
+
+void ZvHost::NotePopupClosed(const std::string& pageId) {
+  auto it = std::find(_popupStack.begin(), _popupStack.end(), pageId);
+  if (it != _popupStack.end()) _popupStack.erase(it);
+}
+
+// ---- events and actions ----------------------------------------------------------------------
+
+void ZvHost::HandleLocalEvent(const std::string& widgetId, const std::string& eventName, const std::string& value) {
+  _engine->HandleLocalEvent(widgetId, eventName, value);
+}
+
+void ZvHost::RunActionsFrom(const ActionList& list, size_t start, int depth,
+                            const std::shared_ptr<const ZvWidget>& trigger, const std::string& value) {
+  _engine->RunActionsFrom(list, start, depth, trigger, value);
+}
+
+void ZvHost::RunActions(const ActionList* list, int depth, const std::shared_ptr<const ZvWidget>& trigger,
+                        const std::string& value) {
+  if (list) _engine->RunActionsFrom(*list, 0, depth, trigger, value);
+}
+
+void ZvHost::RunPageEnter(const ZvPage* page) { _engine->RunPageEnter(page); }
+void ZvHost::RunTabActs(const ZvPage* page, const std::string& tabId) { _engine->RunTabActs(page, tabId); }
+void ZvHost::UiBack() { _engine->UiBack(); }
+void ZvHost::BackOnMain() { _engine->BackOnMain(); }
+
+void ZvHost::RunOneAction(const ZvAction& action, int depth, const std::shared_ptr<const ZvWidget>& trigger,
+                          const std::string& value) {
+  _engine->RunOneAction(action, depth, trigger, value);
+}
+
+void ZvHost::StepCmdSet(const std::string& setId, const std::string& nodeId, int depth, bool single,
+                        const std::string& groupId) {
+  _cmdSets->StepCmdSet(setId, nodeId, depth, single, groupId);
+}
+
+int ZvHost::CmdSetInflight() const { return _cmdSets->Inflight(); }
+
+// ---- lookups ---------------------------------------------------------------------------------
+
+const ZvWidget* ZvHost::FindWidget(const ZvProject& project, const std::string& widgetId) {
+  return ZvLookup::FindWidget(project, widgetId);
+}
+
+std::shared_ptr<const ZvWidget> ZvHost::FindWidgetById(const std::string& widgetId) const {
+  auto project = Project();
+  if (!project || widgetId.empty()) return nullptr;
+  const ZvWidget* w = ZvLookup::FindWidget(*project, widgetId);
+  return w ? std::shared_ptr<const ZvWidget>(project, w) : nullptr;
+}
+
+std::shared_ptr<const ZvHost::ActionList> ZvHost::ClickActionsOf(const std::string& pageId,
+                                                                 const std::string& widgetId) const {
+  auto project = Project();
+  if (!project) return nullptr;
+  const ActionList* list = ZvLookup::ClickActionsOf(*project, pageId, widgetId);
+  return list ? std::shared_ptr<const ActionList>(project, list) : nullptr;
+}
+
+int ZvHost::CountRunActions() const {
+  auto project = Project();
+  return project ? ZvLookup::CountRunActions(*project) : 0;
+}
+
+void ZvHost::PlayWidgetSound(const ZvWidget* widget) {
+  if (!widget || widget->sound.empty()) return;
+  std::string ext = "wav";
+  if (auto project = Project()) {
+    for (const auto& [hash, meta] : project->assets)
+      if (hash == widget->sound) {
+        if (!Ref(meta).ext.empty()) ext = Ref(meta).ext;
+        break;
+      }
+  }
+  // Only a plain file name may name a file in the asset folder.
+  std::string file = widget->sound + "." + ext;
+  if (!platform::IsPlainFileName(file)) return;
+  _sound->PlayFile(platform::JoinPath(AssetsDir(), file), widget->soundVolume);
+}
+
+std::shared_ptr<const ZvWidget> ZvHost::FirstVxPlayer() const {
+  auto project = Project();
+  if (!project) return nullptr;
+  const ZvWidget* w = ZvLookup::FirstVxPlayer(*project);
+  return w ? std::shared_ptr<const ZvWidget>(project, w) : nullptr;
+}
+
+int ZvHost::VxWinOf(const ZvWidget* player) const {
+  if (!player) return 1;
+  if (onVxWin) {
+    try {
+      int win = onVxWin(player->id);
+      if (win > 0) return win;
+    } catch (...) {
+    }
+  }
+  return player->vxWin < 2 ? 1 : player->vxWin;
+}

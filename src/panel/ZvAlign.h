@@ -1,0 +1,14 @@
+// Maps a widget's align and valign codes to one of the nine text anchors.
+#pragma once
+
+enum class ZvTextAnchor {
+  UpperLeft, UpperCenter, UpperRight,
+  MiddleLeft, MiddleCenter, MiddleRight,
+  LowerLeft, LowerCenter, LowerRight,
+};
+
+class ZvAlign {
+ public:
+  // align: <= 0 left, 1 centre, >= 2 right; valign: <= 0 upper, 1 middle, >= 2 lower.
+  static ZvTextAnchor ToTextAnchor(int align, int valign);
+};

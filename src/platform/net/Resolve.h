@@ -1,0 +1,13 @@
+// Host name to IPv4 address resolution with a time limit.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Puts the first IPv4 address of `host` into `ip` as text. Address literals return at once;
+// names are looked up on a helper thread so that `timeoutMs` holds even when the resolver
+// hangs (the helper then finishes on its own). timeoutMs < 0 waits without limit.
+bool ResolveIPv4(const std::string& host, int timeoutMs, std::string* ip, std::string* err);
+
+}  // namespace platform

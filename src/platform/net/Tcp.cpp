@@ -1,0 +1,251 @@
+// TCP over POSIX sockets: non-blocking connect with poll, MSG_NOSIGNAL sends, poll-limited reads.
+#include "platform/net/Tcp.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "platform/net/Resolve.h"
+#include "platform/net/detail/TcpIo.h"
+#include "platform/net/detail/Wait.h"
+#include "platform/sys/PlatformLog.h"
+
+namespace platform {
+namespace {
+
+using detail::Deadline;
+using detail::ErrnoText;
+using detail::Ready;
+using detail::WaitFd;
+
+void SetErr(std::string* err, const std::string& text) {
+  if (err) *err = text;
+}
+
+bool ValidPort(int port) { return port > 0 && port <= 65535; }
+
+bool MakeAddress(const std::string& ip, int port, sockaddr_in* addr, std::string* err) {
+  *addr = sockaddr_in{};
+  addr->sin_family = AF_INET;
+  addr->sin_port = htons(static_cast<uint16_t>(port));
+  if (::inet_pton(AF_INET, ip.c_str(), &addr->sin_addr) != 1) {
+    SetErr(err, "not an IPv4 address: " + ip);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace detail {
+
+IoStatus RecvSomeUntil(Socket& sock, char* buf, size_t cap, const Deadline& deadline, size_t* got, std::string* err) {
+  *got = 0;
+  if (!sock.Valid()) {
+    SetErr(err, "socket not open");
+    return IoStatus::Error;
+  }
+  if (cap == 0) return IoStatus::Ok;
+  for (;;) {
+    if (sock.IsShutdown()) return IoStatus::Closed;
+    int code = 0;
+    Ready ready = WaitFd(sock.Fd(), POLLIN, deadline, &code);
+    if (ready == Ready::Timeout) {
+      SetErr(err, "receive timed out");
+      return IoStatus::Timeout;
+    }
+    if (ready == Ready::Error) {
+      SetErr(err, ErrnoText(code));
+      return IoStatus::Error;
+    }
+    ssize_t n = ::recv(sock.Fd(), buf, cap, MSG_DONTWAIT);
+    if (n > 0) {
+      *got = static_cast<size_t>(n);
+      return IoStatus::Ok;
+    }
+    if (n == 0) return IoStatus::Closed;
+    if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+    if (sock.IsShutdown()) return IoStatus::Closed;
+    SetErr(err, ErrnoText(errno));
+    return IoStatus::Error;
+  }
+}
+
+IoStatus SendAllUntil(Socket& sock, std::string_view data, const Deadline& deadline, std::string* err) {
+  if (!sock.Valid()) {
+    SetErr(err, "socket not open");
+    return IoStatus::Error;
+  }
+  size_t done = 0;
+  while (done < data.size()) {
+    if (sock.IsShutdown()) return IoStatus::Closed;
+    ssize_t n = ::send(sock.Fd(), data.data() + done, data.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      int code = 0;
+      Ready ready = WaitFd(sock.Fd(), POLLOUT, deadline, &code);
+      if (ready == Ready::Timeout) {
+        SetErr(err, "send timed out");
+        return IoStatus::Timeout;
+      }
+      if (ready == Ready::Error) {
+        SetErr(err, ErrnoText(code));
+        return IoStatus::Error;
+      }
+      continue;
+    }
+    if (sock.IsShutdown() || (n < 0 && errno == EPIPE)) {
+      SetErr(err, "connection closed");
+      return IoStatus::Closed;
+    }
+    SetErr(err, n < 0 ? ErrnoText(errno) : std::string("send made no progress"));
+    return IoStatus::Error;
+  }
+  return IoStatus::Ok;
+}
+
+}  // namespace detail
+
+Socket TcpConnect(const std::string& host, int port, int timeoutMs, std::string* err) {
+  if (!ValidPort(port)) {
+    SetErr(err, "invalid port " + std::to_string(port));
+    return Socket();
+  }
+  Deadline deadline(timeoutMs);
+  std::string ip;
+  if (!ResolveIPv4(host, timeoutMs, &ip, err)) return Socket();
+  sockaddr_in addr{};
+  if (!MakeAddress(ip, port, &addr, err)) return Socket();
+
+  Socket sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!sock.Valid()) {
+    SetErr(err, ErrnoText(errno));
+    return Socket();
+  }
+  if (::connect(sock.Fd(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (errno != EINPROGRESS && errno != EINTR) {
+      SetErr(err, ErrnoText(errno));
+      return Socket();
+    }
+    int code = 0;
+    Ready ready = WaitFd(sock.Fd(), POLLOUT, deadline, &code);
+    if (ready == Ready::Timeout) {
+      SetErr(err, "connect timed out");
+      return Socket();
+    }
+    if (ready == Ready::Error) {
+      SetErr(err, ErrnoText(code));
+      return Socket();
+    }
+    int soError = 0;
+    socklen_t len = sizeof soError;
+    if (::getsockopt(sock.Fd(), SOL_SOCKET, SO_ERROR, &soError, &len) != 0) soError = errno;
+    if (soError != 0) {
+      SetErr(err, ErrnoText(soError));
+      return Socket();
+    }
+  }
+  // Later calls wait with poll and their own limits; the descriptor itself blocks again.
+  int flags = ::fcntl(sock.Fd(), F_GETFL);
+  if (flags >= 0) ::fcntl(sock.Fd(), F_SETFL, flags & ~O_NONBLOCK);
+  return sock;
+}
+
+IoStatus SendAll(Socket& sock, std::string_view data, int timeoutMs, std::string* err) {
+  return detail::SendAllUntil(sock, data, Deadline(timeoutMs), err);
+}
+
+IoStatus RecvSome(Socket& sock, char* buf, size_t cap, int timeoutMs, size_t* got, std::string* err) {
+  size_t ignored = 0;
+  return detail::RecvSomeUntil(sock, buf, cap, Deadline(timeoutMs), got ? got : &ignored, err);
+}
+
+IoStatus RecvExact(Socket& sock, char* buf, size_t n, int timeoutMs, std::string* err) {
+  Deadline deadline(timeoutMs);
+  size_t done = 0;
+  while (done < n) {
+    size_t got = 0;
+    IoStatus status = detail::RecvSomeUntil(sock, buf + done, n - done, deadline, &got, err);
+    if (status != IoStatus::Ok) return status;
+    done += got;
+  }
+  return IoStatus::Ok;
+}
+
+Socket TcpListen(int port, int backlog, std::string* err) { return TcpListenOn("0.0.0.0", port, backlog, err); }
+
+Socket TcpListenOn(const std::string& ip, int port, int backlog, std::string* err) {
+  if (port < 0 || port > 65535) {
+    SetErr(err, "invalid port " + std::to_string(port));
+    return Socket();
+  }
+  sockaddr_in addr{};
+  if (!MakeAddress(ip, port, &addr, err)) return Socket();
+  Socket sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!sock.Valid()) {
+    SetErr(err, ErrnoText(errno));
+    return Socket();
+  }
+  int on = 1;
+  ::setsockopt(sock.Fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  if (::bind(sock.Fd(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(sock.Fd(), backlog > 0 ? backlog : 1) != 0) {
+    SetErr(err, ErrnoText(errno));
+    return Socket();
+  }
+  return sock;
+}
+
+Socket TcpAccept(Socket& listener, std::string* peerIp) {
+  for (;;) {
+    if (!listener.Valid() || listener.IsShutdown()) return Socket();
+    sockaddr_in peer{};
+    socklen_t len = sizeof peer;
+    int fd = ::accept4(listener.Fd(), reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
+    if (fd >= 0) {
+      if (peerIp) {
+        char text[INET_ADDRSTRLEN] = {};
+        *peerIp = peer.sin_family == AF_INET && ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text)
+                      ? std::string(text)
+                      : std::string();
+      }
+      return Socket(fd);
+    }
+    int code = errno;
+    if (listener.IsShutdown()) return Socket();
+    switch (code) {
+      case EINTR:
+      case ECONNABORTED:
+      case EPROTO:
+        continue;  // that one connection failed; the listener is fine
+      case EAGAIN: {
+        int ignored = 0;
+        WaitFd(listener.Fd(), POLLIN, Deadline(-1), &ignored);
+        continue;
+      }
+      case EMFILE:
+      case ENFILE:
+      case ENOBUFS:
+      case ENOMEM:
+        // Out of descriptors or memory: pause rather than spin, then try again.
+        PlatformLog(LogLevel::Warning, "TCP accept: " + ErrnoText(code));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        continue;
+      default:
+        return Socket();
+    }
+  }
+}
+
+}  // namespace platform

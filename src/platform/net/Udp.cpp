@@ -1,0 +1,149 @@
+// UDP over POSIX sockets with poll-limited receives.
+#include "platform/net/Udp.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+
+#include "platform/net/detail/Wait.h"
+
+namespace platform {
+namespace {
+
+using detail::Deadline;
+using detail::ErrnoText;
+using detail::Ready;
+using detail::WaitFd;
+
+constexpr size_t kMaxDatagram = 65535;
+constexpr int kSendWaitMs = 1000;
+
+void SetErr(std::string* err, const std::string& text) {
+  if (err) *err = text;
+}
+
+bool MakeAddress(const std::string& ip, int port, sockaddr_in* addr, std::string* err) {
+  *addr = sockaddr_in{};
+  addr->sin_family = AF_INET;
+  addr->sin_port = htons(static_cast<uint16_t>(port));
+  if (::inet_pton(AF_INET, ip.c_str(), &addr->sin_addr) != 1) {
+    SetErr(err, "not an IPv4 address: " + ip);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Socket UdpOpen(int bindPort, bool broadcast, std::string* err) {
+  return UdpOpenOn("0.0.0.0", bindPort, broadcast, err);
+}
+
+Socket UdpOpenOn(const std::string& ip, int bindPort, bool broadcast, std::string* err) {
+  if (bindPort < 0 || bindPort > 65535) {
+    SetErr(err, "invalid port " + std::to_string(bindPort));
+    return Socket();
+  }
+  sockaddr_in addr{};
+  if (!MakeAddress(ip, bindPort, &addr, err)) return Socket();
+  Socket sock(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (!sock.Valid()) {
+    SetErr(err, ErrnoText(errno));
+    return Socket();
+  }
+  int on = 1;
+  ::setsockopt(sock.Fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  if (broadcast && ::setsockopt(sock.Fd(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
+    SetErr(err, ErrnoText(errno));
+    return Socket();
+  }
+  if (::bind(sock.Fd(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    SetErr(err, ErrnoText(errno));
+    return Socket();
+  }
+  return sock;
+}
+
+bool UdpSendTo(Socket& sock, const std::string& ip, int port, std::string_view data, std::string* err) {
+  if (!sock.Valid()) {
+    SetErr(err, "socket not open");
+    return false;
+  }
+  if (port <= 0 || port > 65535) {
+    SetErr(err, "invalid port " + std::to_string(port));
+    return false;
+  }
+  sockaddr_in addr{};
+  if (!MakeAddress(ip, port, &addr, err)) return false;
+  Deadline deadline(kSendWaitMs);
+  for (;;) {
+    ssize_t n = ::sendto(sock.Fd(), data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT,
+                         reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    if (n >= 0) {
+      if (static_cast<size_t>(n) == data.size()) return true;
+      SetErr(err, "datagram sent in part");
+      return false;
+    }
+    if (errno == EINTR) continue;
+    if ((errno == EAGAIN || errno == EWOULDBLOCK) && !sock.IsShutdown()) {
+      int code = 0;
+      Ready ready = WaitFd(sock.Fd(), POLLOUT, deadline, &code);
+      if (ready == Ready::Yes) continue;
+      SetErr(err, ready == Ready::Timeout ? std::string("send timed out") : ErrnoText(code));
+      return false;
+    }
+    SetErr(err, ErrnoText(errno));
+    return false;
+  }
+}
+
+IoStatus UdpRecvFrom(Socket& sock, int timeoutMs, UdpPacket* packet, std::string* err) {
+  if (!sock.Valid()) {
+    SetErr(err, "socket not open");
+    return IoStatus::Error;
+  }
+  Deadline deadline(timeoutMs);
+  std::string buffer(kMaxDatagram, '\0');
+  for (;;) {
+    if (sock.IsShutdown()) return IoStatus::Closed;
+    int code = 0;
+    Ready ready = WaitFd(sock.Fd(), POLLIN, deadline, &code);
+    if (ready == Ready::Timeout) {
+      SetErr(err, "receive timed out");
+      return IoStatus::Timeout;
+    }
+    if (ready == Ready::Error) {
+      SetErr(err, ErrnoText(code));
+      return IoStatus::Error;
+    }
+    // A shut-down socket reads as an empty datagram, so the flag decides first.
+    if (sock.IsShutdown()) return IoStatus::Closed;
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    ssize_t n =
+        ::recvfrom(sock.Fd(), buffer.data(), buffer.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+      // An ICMP error from an earlier send shows up here; it is not this datagram's fault.
+      if (errno == ECONNREFUSED) continue;
+      SetErr(err, ErrnoText(errno));
+      return IoStatus::Error;
+    }
+    if (sock.IsShutdown()) return IoStatus::Closed;
+    if (packet) {
+      buffer.resize(static_cast<size_t>(n));
+      packet->data = std::move(buffer);
+      char text[INET_ADDRSTRLEN] = {};
+      packet->fromIp = from.sin_family == AF_INET && ::inet_ntop(AF_INET, &from.sin_addr, text, sizeof text)
+                           ? std::string(text)
+                           : std::string();
+      packet->fromPort = from.sin_family == AF_INET ? ntohs(from.sin_port) : 0;
+    }
+    return IoStatus::Ok;
+  }
+}
+
+}  // namespace platform

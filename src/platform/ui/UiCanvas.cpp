@@ -1,0 +1,187 @@
+// The canvas: frame tick, deferred frees, layout pass, dirty-flag painting and hit testing.
+#include "platform/ui/UiCanvas.h"
+
+#include <QImage>
+
+#include "platform/gfx/TintCache.h"
+#include "platform/ui/UiAlphaGroup.h"
+#include "platform/ui/UiContentLayout.h"
+#include "platform/ui/UiGraphic.h"
+#include "platform/ui/UiMasks.h"
+#include "platform/ui/UiPointerDispatcher.h"
+#include "platform/ui/detail/UiPainter.h"
+#include "platform/ui/detail/UiThread.h"
+
+namespace platform {
+
+UiCanvas::UiCanvas(int screenWidth, int screenHeight)
+    : _screenW(std::max(1, screenWidth)), _screenH(std::max(1, screenHeight)),
+      _tints(std::make_unique<TintCache>()),
+      _image(std::make_unique<QImage>(_screenW, _screenH, QImage::Format_ARGB32_Premultiplied)),
+      _pointers(std::make_unique<UiPointerDispatcher>(*this)) {
+  detail::BindUiThread();
+  _root.reset(new UiObject(this, "Canvas"));
+  _root->_isRoot = true;
+  _root->_pivot = {0, 0};
+  _root->_anchorMin = _root->_anchorMax = {0, 0};
+  _image->fill(Qt::black);
+}
+
+UiCanvas::~UiCanvas() {
+  _pointers.reset();
+  _root.reset();
+  // Component destructors may bury more; keep freeing until nothing is left.
+  FreeDestroyed();
+}
+
+void UiCanvas::SetScreenSize(int width, int height) {
+  ZV_ASSERT_UI_THREAD();
+  width = std::max(1, width);
+  height = std::max(1, height);
+  if (width == _screenW && height == _screenH) return;
+  _screenW = width;
+  _screenH = height;
+  *_image = QImage(_screenW, _screenH, QImage::Format_ARGB32_Premultiplied);
+  _dirty = true;
+}
+
+void UiCanvas::SetScaleFactor(float scale) {
+  float s = scale > 0.0001f ? scale : 1.0f;
+  if (s == _scale) return;
+  _scale = s;
+  _dirty = true;
+}
+
+void UiCanvas::SetClearColor(Color color) {
+  if (color == _clear) return;
+  _clear = color;
+  _dirty = true;
+}
+
+void UiCanvas::SetTimes(double frameTime, double realTime) {
+  _frameTime = frameTime;
+  _realTime = realTime;
+  _routines.SetNow(frameTime, realTime);
+}
+
+void UiCanvas::Tick(double frameTime, double realTime) {
+  ZV_ASSERT_UI_THREAD();
+  _deltaTime = _hadTick ? std::max(0.0, frameTime - _frameTime) : 0.0;
+  _hadTick = true;
+  _frameTime = frameTime;
+  _realTime = realTime;
+  ++_frame;
+  _routines.Run(_frame, frameTime, realTime);
+  if (_dirty) UpdateLayout();
+  FreeDestroyed();
+}
+
+namespace {
+void LayoutNode(UiObject* o) {
+  if (!o->ActiveSelf()) return;
+  for (int i = 0; i < o->ChildCount(); ++i) LayoutNode(o->Child(i));
+  if (auto* l = o->GetComponent<UiContentLayout>(); l && l->Enabled()) l->Apply();
+}
+}  // namespace
+
+void UiCanvas::UpdateLayout() { LayoutNode(_root.get()); }
+
+bool UiCanvas::Render() {
+  ZV_ASSERT_UI_THREAD();
+  if (!_dirty) return false;
+  UpdateLayout();
+  detail::PaintTree(*this, *_image);
+  _dirty = false;
+  ++_paintCount;
+  return true;
+}
+
+const QImage& UiCanvas::Frame() const { return *_image; }
+
+void UiCanvas::Bury(std::unique_ptr<UiObject> object) {
+  if (object) _buriedObjects.push_back(std::move(object));
+}
+
+void UiCanvas::Bury(std::unique_ptr<UiComponent> component) {
+  if (component) _buriedComponents.push_back(std::move(component));
+}
+
+void UiCanvas::FreeDestroyed() {
+  while (!_buriedObjects.empty() || !_buriedComponents.empty()) {
+    auto objects = std::move(_buriedObjects);
+    auto components = std::move(_buriedComponents);
+    _buriedObjects.clear();
+    _buriedComponents.clear();
+    components.clear();
+    objects.clear();
+  }
+}
+
+void UiCanvas::PointerDown(int id, Vec2 pos) { _pointers->Down(id, pos); }
+void UiCanvas::PointerMove(int id, Vec2 pos) { _pointers->Move(id, pos); }
+void UiCanvas::PointerUp(int id, Vec2 pos) { _pointers->Up(id, pos); }
+void UiCanvas::PointerCancel(int id) { _pointers->Cancel(id); }
+void UiCanvas::Scroll(Vec2 pos, Vec2 delta) { _pointers->Scroll(pos, delta); }
+void UiCanvas::SetDragThreshold(float pixels) { _pointers->SetDragThreshold(pixels); }
+float UiCanvas::DragThreshold() const { return _pointers->DragThreshold(); }
+std::vector<std::pair<int, Vec2>> UiCanvas::ActivePointers() const { return _pointers->ActivePointers(); }
+
+namespace {
+UiGraphic* FirstEnabledGraphic(const UiObject* o) {
+  for (const auto& c : o->Components())
+    if (auto* g = dynamic_cast<UiGraphic*>(c.get()); g && g->Enabled()) return g;
+  return nullptr;
+}
+
+UiObject* HitNode(UiObject* o, const Rect& parentRect, const UiXform& parentWorld, Vec2 point, bool blocks) {
+  if (!o->ActiveSelf()) return nullptr;
+  Rect local;
+  UiXform toParent;
+  o->PlaceIn(parentRect, &local, &toParent);
+  UiXform world = parentWorld.After(toParent);
+  if (auto* g = o->GetComponent<UiAlphaGroup>(); g && g->Enabled())
+    blocks = g->IgnoreParentGroups() ? g->BlocksHits() : blocks && g->BlocksHits();
+  if (world.sx == 0 || world.sy == 0) return nullptr;
+  Vec2 lp = world.Inverse(point);
+  if (auto* rm = o->GetComponent<UiRectMask>(); rm && rm->Enabled() && !local.Contains(lp)) return nullptr;
+  if (auto* m = o->GetComponent<UiMask>(); m && m->Enabled()) {
+    UiGraphic* shape = FirstEnabledGraphic(o);
+    if (shape && !shape->ShapeContains(lp, local)) return nullptr;
+  }
+  for (int i = o->ChildCount() - 1; i >= 0; --i)
+    if (UiObject* hit = HitNode(o->Child(i), local, world, point, blocks)) return hit;
+  if (!blocks || !local.Contains(lp)) return nullptr;
+  for (const auto& c : o->Components()) {
+    auto* g = dynamic_cast<UiGraphic*>(c.get());
+    if (g && g->Enabled() && g->RaycastTarget()) return o;
+  }
+  return nullptr;
+}
+}  // namespace
+
+UiObject* UiCanvas::HitTest(Vec2 screenPos) {
+  if (_dirty) UpdateLayout();
+  return HitNode(_root.get(), Rect(), UiXform{}, ScreenToCanvas(screenPos), true);
+}
+
+bool UiCanvas::ScreenToLocal(const UiObject* object, Vec2 screenPos, Vec2* local) const {
+  if (!object) return false;
+  UiXform w = object->WorldXform();
+  if (w.sx == 0 || w.sy == 0) return false;
+  *local = w.Inverse(ScreenToCanvas(screenPos));
+  return true;
+}
+
+void UiCanvas::Key(const UiKeyEvent& event) {
+  ZV_ASSERT_UI_THREAD();
+  if (event.key == UiKey::Back && onBack) {
+    auto fn = onBack;
+    fn();
+  }
+  if (onKey) {
+    auto fn = onKey;
+    fn(event);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,119 @@
+// The root of a UI tree: screen size and scale, the frame tick, painting, input and routines.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/UiObject.h"
+#include "platform/ui/UiRoutines.h"
+#include "platform/ui/UiTypes.h"
+
+class QImage;
+
+namespace platform {
+
+class TintCache;
+class UiPointerDispatcher;
+class UiComponent;
+
+class UiCanvas {
+ public:
+  // Screen size in pixels. The canvas is screen pixels divided by the scale factor.
+  UiCanvas(int screenWidth, int screenHeight);
+  ~UiCanvas();
+  UiCanvas(const UiCanvas&) = delete;
+  UiCanvas& operator=(const UiCanvas&) = delete;
+
+  // The root object: fills the canvas, pivot bottom-left; not destroyable.
+  UiObject* Root() { return _root.get(); }
+
+  void SetScreenSize(int width, int height);
+  int ScreenWidth() const { return _screenW; }
+  int ScreenHeight() const { return _screenH; }
+  void SetScaleFactor(float scale);  // values <= 0.0001 count as 1
+  float ScaleFactor() const { return _scale; }
+  Vec2 CanvasSize() const { return {_screenW / _scale, _screenH / _scale}; }
+  // Texels of a sprite with 100 pixels per unit map to one canvas unit each.
+  float ReferencePixelsPerUnit() const { return 100.0f; }
+  void SetClearColor(Color color);
+  Color ClearColor() const { return _clear; }
+
+  // One frame: records the times, runs due routines, applies content layouts, then frees the
+  // objects destroyed since the last tick. frameTime is unscaled frame time in seconds.
+  void Tick(double frameTime, double realTime);
+  double FrameTime() const { return _frameTime; }
+  double RealTime() const { return _realTime; }
+  double DeltaTime() const { return _deltaTime; }
+  uint64_t FrameCount() const { return _frame; }
+  // Sets the current times without running a frame (before the first tick).
+  void SetTimes(double frameTime, double realTime);
+
+  // Paints the tree when something changed since the last paint; true when it painted.
+  bool Render();
+  // The last painted frame, screen-sized.
+  const QImage& Frame() const;
+  bool IsDirty() const { return _dirty; }
+  void MarkDirty() { _dirty = true; }
+  uint64_t PaintCount() const { return _paintCount; }
+  // Runs the content layouts now (also done by Tick, Render and hit tests).
+  void UpdateLayout();
+
+  // Pointer input in screen pixels, y up, origin at the bottom-left. Pointer id -1 is the mouse,
+  // 0.. are touch points.
+  void PointerDown(int pointerId, Vec2 screenPos);
+  void PointerMove(int pointerId, Vec2 screenPos);
+  void PointerUp(int pointerId, Vec2 screenPos);
+  void PointerCancel(int pointerId);
+  void Scroll(Vec2 screenPos, Vec2 delta);
+  // Screen pixels a press must travel before it becomes a drag (default 10).
+  void SetDragThreshold(float pixels);
+  float DragThreshold() const;
+  // Pointers currently down: id and screen position, in press order.
+  std::vector<std::pair<int, Vec2>> ActivePointers() const;
+  UiPointerDispatcher& Pointers() { return *_pointers; }
+
+  // The topmost object whose graphic takes hits at a screen point, honouring masks, alpha
+  // groups and inactive objects; nullptr when none.
+  UiObject* HitTest(Vec2 screenPos);
+  // Screen point to the local point of an object's rectangle (pivot-relative). False when the
+  // object's transform cannot be inverted.
+  bool ScreenToLocal(const UiObject* object, Vec2 screenPos, Vec2* local) const;
+  Vec2 CanvasToScreen(Vec2 canvasPoint) const { return canvasPoint * _scale; }
+  Vec2 ScreenToCanvas(Vec2 screenPoint) const { return screenPoint / _scale; }
+
+  // Keys: Back also calls onBack.
+  void Key(const UiKeyEvent& event);
+  std::function<void()> onBack;
+  std::function<void(const UiKeyEvent&)> onKey;
+
+  UiRoutines& Routines() { return _routines; }
+  TintCache& Tints() { return *_tints; }
+
+  // Internal: called by UiObject::Destroy and RemoveComponent.
+  void Bury(std::unique_ptr<UiObject> object);
+  void Bury(std::unique_ptr<UiComponent> component);
+  size_t BuriedCount() const { return _buriedObjects.size() + _buriedComponents.size(); }
+  // Frees what was destroyed; Tick does this at its end.
+  void FreeDestroyed();
+
+ private:
+  std::unique_ptr<UiObject> _root;
+  int _screenW, _screenH;
+  float _scale = 1;
+  Color _clear = Color::Black();
+  bool _dirty = true;
+  uint64_t _paintCount = 0;
+  uint64_t _frame = 0;
+  double _frameTime = 0, _realTime = 0, _deltaTime = 0;
+  bool _hadTick = false;
+  UiRoutines _routines;
+  std::unique_ptr<TintCache> _tints;
+  std::unique_ptr<QImage> _image;
+  std::unique_ptr<UiPointerDispatcher> _pointers;
+  std::vector<std::unique_ptr<UiObject>> _buriedObjects;
+  std::vector<std::unique_ptr<UiComponent>> _buriedComponents;
+};
+
+}  // namespace platform

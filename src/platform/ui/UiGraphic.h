@@ -1,0 +1,32 @@
+// Base of everything drawn: a colour that multiplies the picture and a hit-target flag.
+#pragma once
+
+#include "platform/ui/UiComponent.h"
+#include "platform/ui/UiTypes.h"
+
+namespace platform {
+
+namespace detail {
+struct PaintArgs;
+}
+
+class UiGraphic : public UiComponent {
+ public:
+  Color GetColor() const { return _color; }
+  void SetColor(Color color);
+  // Whether pointer hit tests may stop at this graphic (also when it is fully transparent).
+  bool RaycastTarget() const { return _raycastTarget; }
+  void SetRaycastTarget(bool on);
+  // The size a content layout gives this graphic; negative components mean "keep the rectangle".
+  virtual Vec2 PreferredSize() const { return {-1, -1}; }
+  // Whether a point of the local rectangle belongs to the graphic's shape (masks use it).
+  virtual bool ShapeContains(Vec2 local, const Rect& localRect) const { return localRect.Contains(local); }
+  // Platform side: draws into the current painter.
+  virtual void Paint(detail::PaintArgs& args) const = 0;
+
+ private:
+  Color _color = Color::White();
+  bool _raycastTarget = true;
+};
+
+}  // namespace platform

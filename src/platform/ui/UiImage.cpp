@@ -1,0 +1,183 @@
+// Draws sprites simple, aspect-preserved, nine-sliced or filled, multiplied by the colour.
+#include "platform/ui/UiImage.h"
+
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gfx/Sprite.h"
+#include "platform/gfx/Texture.h"
+#include "platform/ui/UiCanvas.h"
+#include "platform/ui/UiObject.h"
+#include "platform/ui/detail/ImageDraw.h"
+#include "platform/ui/detail/UiPaint.h"
+
+namespace platform {
+
+void UiImage::SetSprite(std::shared_ptr<Sprite> sprite) {
+  if (_sprite == sprite) return;
+  _sprite = std::move(sprite);
+  MarkDirty();
+}
+void UiImage::SetType(Type type) { _type = type; MarkDirty(); }
+void UiImage::SetPreserveAspect(bool on) { _preserveAspect = on; MarkDirty(); }
+void UiImage::SetFillCenter(bool on) { _fillCenter = on; MarkDirty(); }
+void UiImage::SetFillMethod(FillMethod method) { _fillMethod = method; MarkDirty(); }
+void UiImage::SetFillOrigin(int origin) { _fillOrigin = origin; MarkDirty(); }
+void UiImage::SetFillClockwise(bool on) { _fillClockwise = on; MarkDirty(); }
+void UiImage::SetPixelsPerUnitMultiplier(float m) { _ppuMultiplier = std::max(0.01f, m); MarkDirty(); }
+
+void UiImage::SetFillAmount(float amount) {
+  amount = std::clamp(amount, 0.0f, 1.0f);
+  if (amount == _fillAmount) return;
+  _fillAmount = amount;
+  MarkDirty();
+}
+
+float UiImage::UnitsPerTexel() const {
+  float refPpu = Object() && Object()->Canvas() ? Object()->Canvas()->ReferencePixelsPerUnit() : 100.0f;
+  float ppu = _sprite ? _sprite->PixelsPerUnit() : 100.0f;
+  return refPpu / (ppu * _ppuMultiplier);
+}
+
+Vec2 UiImage::PreferredSize() const {
+  if (!_sprite) return {-1, -1};
+  return _sprite->Size() * UnitsPerTexel();
+}
+
+void UiImage::SetNativeSize() {
+  if (!_sprite || !Object()) return;
+  Vec2 size = PreferredSize();
+  Object()->SetAnchorMax(Object()->AnchorMin());
+  Object()->SetSizeDelta(size);
+}
+
+namespace {
+
+// Rounds device edges so that neighbouring slices meet without seams.
+double Snap(double v) { return std::round(v); }
+
+void DrawRegion(QPainter& p, const QRectF& target, const QImage& img, const QRectF& src) {
+  if (target.width() <= 0 || target.height() <= 0 || src.width() <= 0 || src.height() <= 0) return;
+  p.drawImage(target, img, src);
+}
+
+}  // namespace
+
+void UiImage::Paint(detail::PaintArgs& a) const {
+  Color color = a.shapeOnly ? Color::White() : GetColor();
+  float alpha = color.a * a.opacity;
+  if (alpha <= 0.0f) return;
+  const Rect r = a.localRect;
+  if (r.width <= 0 || r.height <= 0) return;
+  QPainter& p = *a.painter;
+  const Texture& tex = _sprite ? *_sprite->GetTexture() : *Texture::White();
+  const Rect spriteRect = _sprite ? _sprite->TextureRect() : Rect(0, 0, float(tex.Width()), float(tex.Height()));
+  const QImage& img = detail::TintedImage(tex, color, a.tints);
+  const int texH = tex.Height();
+  p.setOpacity(double(alpha));
+
+  if (!_sprite && _type != Type::Filled) {
+    QColor c = QColor::fromRgbF(color.r, color.g, color.b, 1.0f);
+    p.fillRect(a.ToDevice(r), c);
+    return;
+  }
+
+  if (_type == Type::Sliced && _sprite && !_sprite->Border().IsZero()) {
+    const Borders b = _sprite->Border();
+    const float k = UnitsPerTexel();
+    float bl = b.left * k, br = b.right * k, bb = b.bottom * k, bt = b.top * k;
+    if (bl + br > r.width && bl + br > 0) {
+      float f = r.width / (bl + br);
+      bl *= f;
+      br *= f;
+    }
+    if (bb + bt > r.height && bb + bt > 0) {
+      float f = r.height / (bb + bt);
+      bb *= f;
+      bt *= f;
+    }
+    const float xs[4] = {r.x, r.x + bl, r.XMax() - br, r.XMax()};
+    const float ys[4] = {r.y, r.y + bb, r.YMax() - bt, r.YMax()};
+    const Rect& s = spriteRect;
+    const float sx[4] = {s.x, s.x + b.left, s.XMax() - b.right, s.XMax()};
+    const float sy[4] = {s.y, s.y + b.bottom, s.YMax() - b.top, s.YMax()};
+    double dx[4], dy[4];
+    for (int i = 0; i < 4; ++i) {
+      dx[i] = Snap(a.ToDevice(Vec2(xs[i], 0)).x());
+      dy[i] = Snap(a.ToDevice(Vec2(0, ys[i])).y());
+    }
+    for (int j = 0; j < 3; ++j) {
+      for (int i = 0; i < 3; ++i) {
+        if (i == 1 && j == 1 && !_fillCenter) continue;
+        QRectF target(QPointF(std::min(dx[i], dx[i + 1]), std::min(dy[j], dy[j + 1])),
+                      QPointF(std::max(dx[i], dx[i + 1]), std::max(dy[j], dy[j + 1])));
+        Rect texels = Rect::MinMax(sx[i], sy[j], sx[i + 1], sy[j + 1]);
+        DrawRegion(p, target, img, detail::TexelsToImage(texels, texH));
+      }
+    }
+    return;
+  }
+
+  if (_type == Type::Filled) {
+    if (_fillAmount <= 0) return;
+    Rect target = r;
+    Rect texels = spriteRect;
+    if (_fillMethod == FillMethod::Horizontal) {
+      float f = _fillAmount;
+      if (_fillOrigin == 1) {
+        target = Rect(r.XMax() - r.width * f, r.y, r.width * f, r.height);
+        texels = Rect(texels.XMax() - texels.width * f, texels.y, texels.width * f, texels.height);
+      } else {
+        target.width *= f;
+        texels.width *= f;
+      }
+    } else if (_fillMethod == FillMethod::Vertical) {
+      float f = _fillAmount;
+      if (_fillOrigin == 1) {
+        target = Rect(r.x, r.YMax() - r.height * f, r.width, r.height * f);
+        texels = Rect(texels.x, texels.YMax() - texels.height * f, texels.width, texels.height * f);
+      } else {
+        target.height *= f;
+        texels.height *= f;
+      }
+    }
+    QRectF dev = a.ToDevice(target);
+    if (_fillMethod == FillMethod::Radial360 && _fillAmount < 1) {
+      static constexpr double kStart[4] = {-90, 0, 90, 180};
+      QRectF full = a.ToDevice(r);
+      QPointF c = full.center();
+      double radius = std::hypot(full.width(), full.height());
+      QPainterPath pie;
+      pie.moveTo(c);
+      pie.arcTo(QRectF(c.x() - radius, c.y() - radius, 2 * radius, 2 * radius), kStart[std::clamp(_fillOrigin, 0, 3)],
+                (_fillClockwise ? -360.0 : 360.0) * double(_fillAmount));
+      pie.closeSubpath();
+      p.save();
+      p.setClipPath(pie, Qt::IntersectClip);
+      DrawRegion(p, dev, img, detail::TexelsToImage(texels, texH));
+      p.restore();
+      return;
+    }
+    DrawRegion(p, dev, img, detail::TexelsToImage(texels, texH));
+    return;
+  }
+
+  Rect target = r;
+  if (_preserveAspect && spriteRect.height > 0 && r.height > 0) {
+    float spriteAspect = spriteRect.width / spriteRect.height;
+    Vec2 pivot = Object() ? Object()->Pivot() : Vec2(0.5f, 0.5f);
+    if (r.width / r.height > spriteAspect) {
+      float w = r.height * spriteAspect;
+      target.x += (r.width - w) * pivot.x;
+      target.width = w;
+    } else {
+      float h = r.width / spriteAspect;
+      target.y += (r.height - h) * pivot.y;
+      target.height = h;
+    }
+  }
+  DrawRegion(p, a.ToDevice(target), img, detail::TexelsToImage(spriteRect, texH));
+}
+
+}  // namespace platform

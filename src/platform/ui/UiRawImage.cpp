@@ -1,0 +1,37 @@
+// Draws a texture region chosen by a UV rectangle, multiplied by the colour.
+#include "platform/ui/UiRawImage.h"
+
+#include "platform/gfx/Texture.h"
+#include "platform/ui/detail/ImageDraw.h"
+#include "platform/ui/detail/UiPaint.h"
+
+namespace platform {
+
+void UiRawImage::SetTexture(std::shared_ptr<Texture> texture) {
+  _texture = std::move(texture);
+  MarkDirty();
+}
+
+void UiRawImage::SetUvRect(Rect uv) {
+  if (uv == _uv) return;
+  _uv = uv;
+  MarkDirty();
+}
+
+Vec2 UiRawImage::PreferredSize() const {
+  if (!_texture) return {-1, -1};
+  return {_texture->Width() * _uv.width, _texture->Height() * _uv.height};
+}
+
+void UiRawImage::Paint(detail::PaintArgs& a) const {
+  Color color = GetColor();
+  float alpha = color.a * a.opacity;
+  if (alpha <= 0 || a.localRect.width <= 0 || a.localRect.height <= 0) return;
+  const Texture& tex = _texture ? *_texture : *Texture::White();
+  const QImage& img = detail::TintedImage(tex, color, a.tints);
+  Rect texels(_uv.x * tex.Width(), _uv.y * tex.Height(), _uv.width * tex.Width(), _uv.height * tex.Height());
+  a.painter->setOpacity(double(alpha));
+  a.painter->drawImage(a.ToDevice(a.localRect), img, detail::TexelsToImage(texels, tex.Height()));
+}
+
+}  // namespace platform

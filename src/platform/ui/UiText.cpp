@@ -1,0 +1,186 @@
+// Lays out text lines with QTextLayout (cached) and draws them inside the rectangle.
+#include "platform/ui/UiText.h"
+
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gfx/detail/QtFont.h"
+#include "platform/ui/UiObject.h"
+#include "platform/ui/detail/UiPaint.h"
+
+namespace platform {
+
+struct UiText::Layout {
+  // Inputs the layout was made for.
+  std::string text, family;
+  float pixelSize = 0, lineSpacing = 0, wrapWidth = 0, pxScale = 0;
+  FontStyle style = FontStyle::Normal;
+  // Results, in device pixels of that scale.
+  std::unique_ptr<QTextLayout> layout;
+  float lineHeight = 0, fontHeight = 0, maxWidth = 0;
+  std::vector<float> widths;
+};
+
+UiText::UiText() = default;
+UiText::~UiText() = default;
+
+void UiText::SetText(std::string text) {
+  if (text == _text) return;
+  _text = std::move(text);
+  MarkDirty();
+}
+void UiText::SetFamily(std::string family) { _family = std::move(family); MarkDirty(); }
+void UiText::SetPixelSize(float px) { _pixelSize = std::max(1.0f, px); MarkDirty(); }
+void UiText::SetStyle(FontStyle style) { _style = style; MarkDirty(); }
+void UiText::SetAlignment(TextAnchor anchor) { _alignment = anchor; MarkDirty(); }
+void UiText::SetHorizontalOverflow(HorizontalOverflow o) { _hOverflow = o; MarkDirty(); }
+void UiText::SetVerticalOverflow(VerticalOverflow o) { _vOverflow = o; MarkDirty(); }
+void UiText::SetLineSpacing(float s) { _lineSpacing = s; MarkDirty(); }
+
+std::shared_ptr<UiText::Layout> UiText::LayoutFor(float wrapWidth, float pxScale) const {
+  for (const auto& entry : _cache) {
+    const Layout* c = entry.get();
+    if (c && c->text == _text && c->family == _family && c->pixelSize == _pixelSize && c->style == _style &&
+        c->lineSpacing == _lineSpacing && c->wrapWidth == wrapWidth && c->pxScale == pxScale)
+      return entry;
+  }
+  auto l = std::make_shared<Layout>();
+  l->text = _text;
+  l->family = _family;
+  l->pixelSize = _pixelSize;
+  l->style = _style;
+  l->lineSpacing = _lineSpacing;
+  l->wrapWidth = wrapWidth;
+  l->pxScale = pxScale;
+  QFont font = _family.empty() ? QFont() : detail::MakeQFont(_family, _pixelSize * pxScale, _style);
+  if (_family.empty()) {
+    font.setPixelSize(std::max(1, int(_pixelSize * pxScale + 0.5f)));
+    font.setBold(_style == FontStyle::Bold || _style == FontStyle::BoldItalic);
+    font.setItalic(_style == FontStyle::Italic || _style == FontStyle::BoldItalic);
+  }
+  QString text = QString::fromStdString(_text);
+  text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  text.remove(QLatin1Char('\r'));
+  l->layout = std::make_unique<QTextLayout>(text, font);
+  QTextOption opt;
+  opt.setWrapMode(wrapWidth >= 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+  l->layout->setTextOption(opt);
+  l->layout->setCacheEnabled(true);
+  QFontMetricsF fm(font);
+  l->fontHeight = float(fm.height());
+  l->lineHeight = float(fm.lineSpacing()) * _lineSpacing;
+  l->layout->beginLayout();
+  for (int i = 0;; ++i) {
+    QTextLine line = l->layout->createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(wrapWidth >= 0 ? std::max(1.0, double(wrapWidth * pxScale)) : 1e7);
+    line.setPosition(QPointF(0, double(i * l->lineHeight)));
+    float w = float(line.naturalTextWidth());
+    l->widths.push_back(w);
+    l->maxWidth = std::max(l->maxWidth, w);
+  }
+  l->layout->endLayout();
+  _cache[_cacheNext] = l;
+  _cacheNext = (_cacheNext + 1) % 3;
+  return l;
+}
+
+namespace {
+// Fractions (0, 0.5, 1) of the free space left of and above the text block.
+void AnchorFractions(TextAnchor a, float* hx, float* vy) {
+  int i = int(a);
+  *hx = (i % 3) * 0.5f;
+  *vy = (i / 3) * 0.5f;
+}
+
+struct Placed {
+  int lines = 0;
+  float blockTop = 0;  // device y of the first line's top, relative to the rectangle's top
+};
+
+Placed PlaceLines(const UiText::Layout& l, float rectH, VerticalOverflow vo, float vy) {
+  int n = int(l.widths.size());
+  if (vo == VerticalOverflow::Truncate) {
+    int fit = 0;
+    while (fit < n && fit * l.lineHeight + l.fontHeight <= rectH + 0.5f) ++fit;
+    n = fit;
+  }
+  Placed p;
+  p.lines = n;
+  float blockH = n > 0 ? (n - 1) * l.lineHeight + l.fontHeight : 0;
+  p.blockTop = (rectH - blockH) * vy;
+  return p;
+}
+}  // namespace
+
+Vec2 UiText::PreferredSize() const {
+  auto unwrapped = LayoutFor(-1, 1);
+  float w = std::ceil(unwrapped->maxWidth);
+  float width = Object() ? Object()->LocalRect().width : w;
+  return {w, PreferredHeightForWidth(_hOverflow == HorizontalOverflow::Wrap ? std::max(width, w) : -1)};
+}
+
+float UiText::PreferredHeightForWidth(float width) const {
+  auto l = LayoutFor(width, 1);
+  int n = int(l->widths.size());
+  return n > 0 ? (n - 1) * l->lineHeight + l->fontHeight : 0;
+}
+
+int UiText::VisibleLineCount() const {
+  if (!Object()) return 0;
+  Rect r = Object()->LocalRect();
+  auto l = LayoutFor(_hOverflow == HorizontalOverflow::Wrap ? r.width : -1, 1);
+  float hx, vy;
+  AnchorFractions(_alignment, &hx, &vy);
+  return PlaceLines(*l, r.height, _vOverflow, vy).lines;
+}
+
+Rect UiText::InkBounds() const {
+  if (!Object() || _text.empty()) return {};
+  Rect r = Object()->LocalRect();
+  auto l = LayoutFor(_hOverflow == HorizontalOverflow::Wrap ? r.width : -1, 1);
+  float hx, vy;
+  AnchorFractions(_alignment, &hx, &vy);
+  Placed placed = PlaceLines(*l, r.height, _vOverflow, vy);
+  QRectF ink;
+  for (int i = 0; i < placed.lines; ++i) {
+    QTextLine line = l->layout->lineAt(i);
+    float x = (r.width - l->widths[size_t(i)]) * hx;
+    for (const QGlyphRun& run : line.glyphRuns()) {
+      QRectF b = run.boundingRect().translated(double(x), double(placed.blockTop));
+      ink = ink.isNull() ? b : ink.united(b);
+    }
+  }
+  if (ink.isNull()) return {};
+  // Layout space is y down from the rectangle's top-left.
+  return Rect(r.x + float(ink.x()), r.YMax() - float(ink.bottom()), float(ink.width()), float(ink.height()));
+}
+
+void UiText::Paint(detail::PaintArgs& a) const {
+  if (_text.empty()) return;
+  Color color = GetColor();
+  float alpha = color.a * a.opacity;
+  if (alpha <= 0) return;
+  const float pxScale = std::abs(a.DeviceScaleY());
+  if (pxScale <= 0) return;
+  QRectF dev = a.ToDevice(a.localRect);
+  float rectW = float(dev.width()) / pxScale;
+  auto l = LayoutFor(_hOverflow == HorizontalOverflow::Wrap ? rectW : -1, pxScale);
+  float hx, vy;
+  AnchorFractions(_alignment, &hx, &vy);
+  Placed placed = PlaceLines(*l, float(dev.height()), _vOverflow, vy);
+  // PlaceLines compares device heights with device line heights, so scale stays consistent.
+  QPainter& p = *a.painter;
+  p.setOpacity(double(alpha));
+  p.setPen(QColor::fromRgbF(color.r, color.g, color.b, 1.0f));
+  for (int i = 0; i < placed.lines; ++i) {
+    QTextLine line = l->layout->lineAt(i);
+    double x = dev.x() + double((float(dev.width()) - l->widths[size_t(i)]) * hx);
+    line.draw(&p, QPointF(x, dev.y() + double(placed.blockTop)));
+  }
+}
+
+}  // namespace platform

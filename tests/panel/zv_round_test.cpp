@@ -1,0 +1,201 @@
+// Generated rounded pictures: sizes, nine-slice borders, texel shapes and cache keys.
+#include "panel/ZvRound.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+struct BuildCase {
+  float radius, border;
+  bool solid;
+  int side;
+  float ppu, sliceBorder;
+  const char* name;
+};
+
+TEST(ZvRound, BuildSizesAndNames) {
+  const BuildCase cases[] = {
+      {8, 0, true, 80, 400, 36, "ZvRoundFill_8"},  // default widget radius: side 20, 4x
+      {0, 0, true, 16, 400, 4, "ZvRoundFill_0"},   // plain square, a 1-unit border
+      {-3, 0, true, 16, 400, 4, "ZvRoundFill_0"},  // negative radius counts as 0
+      {8.5f, 0, true, 84, 400, 38, "ZvRoundFill_8.5"},
+      {100, 0, true, 408, 200, 202, "ZvRoundFill_100"},    // side 204: 2x
+      {150, 0, true, 304, 100, 151, "ZvRoundFill_150"},    // side 304: 1x
+      {8, 0.2f, false, 80, 400, 36, "ZvRoundRing_8_0.5"},  // border raised to 0.5
+      {8, 100, false, 264, 200, 130, "ZvRoundRing_8_64"},  // border capped at 64
+      {6, 1.5f, false, 64, 400, 28, "ZvRoundRing_6_1.5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZvRoundImage img = ZvRound::BuildPixels(c.radius, c.border, c.solid);
+    EXPECT_EQ(std::make_pair(img.width, img.height), std::make_pair(c.side, c.side));
+    EXPECT_EQ(img.rgba.size(), size_t(c.side) * c.side * 4);
+    EXPECT_FLOAT_EQ(img.pixelsPerUnit, c.ppu);
+    EXPECT_FLOAT_EQ(img.border, c.sliceBorder);
+    EXPECT_EQ(img.name, c.name);
+  }
+}
+
+TEST(ZvRound, HugeRadiusIsCappedAndKeepsItsLogicalSize) {
+  ZvRoundImage img = ZvRound::BuildPixels(20000, 0, true);  // side 40004 design pixels
+  EXPECT_EQ(img.width, ZvRound::kMaxTexSide);
+  EXPECT_EQ(img.height, ZvRound::kMaxTexSide);
+  EXPECT_NEAR(img.LogicalWidth(), 40004, 0.5);
+  EXPECT_NEAR(img.border * 100 / img.pixelsPerUnit, 20001, 0.5);  // the corner stays 20001 units
+  EXPECT_EQ(img.AlphaAt(0, 0), 0);
+  EXPECT_EQ(img.AlphaAt(512, 512), 255);
+  EXPECT_EQ(img.AlphaAt(0, 512), 255);
+  ZvRoundImage arc = ZvRound::ArcPixels(50000, 4, 0, 90);
+  EXPECT_EQ(arc.width, ZvRound::kMaxTexSide);
+}
+
+TEST(ZvRound, FillAndRingTexels) {
+  ZvRoundImage fill = ZvRound::BuildPixels(8, 0, true);  // 80 texels, 4 per unit, corner centre at 8 texels in
+  struct Probe {
+    int x, y, alpha;
+  };
+  for (Probe p : {Probe{0, 0, 0}, Probe{79, 79, 0}, Probe{79, 0, 0}, Probe{40, 40, 255}, Probe{0, 40, 255},
+                  Probe{40, 79, 255}, Probe{3, 3, 0}}) {
+    SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+    EXPECT_EQ(fill.AlphaAt(p.x, p.y), p.alpha);
+  }
+  // Along the diagonal the edge crosses half coverage 8 units from the corner arc's centre (-2, -2).
+  int firstHalf = -1;
+  for (int k = 0; k < 40 && firstHalf < 0; ++k)
+    if (fill.AlphaAt(k, k) >= 128) firstHalf = k;
+  ASSERT_GE(firstHalf, 0);
+  double u = (firstHalf + 0.5) / 4 - 10;
+  EXPECT_NEAR(std::hypot(u + 2, u + 2), 8, 0.25 * std::sqrt(2.0));
+  // The picture is symmetric both ways.
+  for (int y = 0; y < 80; y += 7)
+    for (int x = 0; x < 80; x += 3) ASSERT_EQ(fill.AlphaAt(x, y), fill.AlphaAt(79 - x, 79 - y)) << x << "," << y;
+
+  ZvRoundImage ring = ZvRound::BuildPixels(8, 2, false);  // ring 2 units wide = 8 texels
+  EXPECT_EQ(ring.AlphaAt(40, 40), 0);
+  EXPECT_EQ(ring.AlphaAt(3, 40), 255);
+  EXPECT_EQ(ring.AlphaAt(7, 40), 255);
+  EXPECT_EQ(ring.AlphaAt(8, 40), 0);
+  EXPECT_EQ(ring.AlphaAt(0, 0), 0);
+
+  // A border as wide as the radius leaves square inner corners: side 16, inner half side 2.
+  ZvRoundImage square = ZvRound::BuildPixels(4, 6, false);
+  ASSERT_EQ(square.width, 64);
+  EXPECT_EQ(square.AlphaAt(24, 24), 0);    // just inside the inner corner (-1.875, -1.875)
+  EXPECT_EQ(square.AlphaAt(23, 23), 255);  // just outside it
+}
+
+TEST(ZvRound, DiscGlowTriangleTexels) {
+  ZvRoundImage disc = ZvRound::CirclePixels();
+  ASSERT_EQ(disc.width, 64);
+  EXPECT_EQ(disc.AlphaAt(32, 32), 255);
+  EXPECT_EQ(disc.AlphaAt(0, 0), 0);
+  EXPECT_EQ(disc.AlphaAt(63, 63), 0);
+  EXPECT_NEAR(disc.AlphaAt(0, 32), 127, 4);  // the rim is half covered
+  EXPECT_FLOAT_EQ(disc.pixelsPerUnit, 100);
+  EXPECT_EQ(disc.border, 0);
+  EXPECT_EQ(disc.name, "");
+
+  ZvRoundImage glow = ZvRound::GlowPixels();
+  ASSERT_EQ(glow.width, 96);
+  EXPECT_GT(glow.AlphaAt(48, 48), 240);
+  EXPECT_EQ(glow.AlphaAt(0, 0), 0);
+  EXPECT_EQ(glow.AlphaAt(0, 48), 0);
+  EXPECT_NEAR(glow.AlphaAt(72, 48), 32, 3);  // halfway out: (1/2)^3 of full
+  EXPECT_LT(glow.AlphaAt(60, 48), glow.AlphaAt(54, 48));
+
+  ZvRoundImage tri = ZvRound::TriPixels();
+  ASSERT_EQ(tri.width, 48);
+  EXPECT_EQ(tri.name, "ZvRoundTri");
+  for (int x = 0; x < 48; ++x) {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(tri.AlphaAt(x, 47), 255);                            // base along the bottom edge
+    EXPECT_EQ(tri.AlphaAt(x, 0), 0);                               // nothing in the top row
+    EXPECT_EQ(tri.AlphaAt(x, 1), (x == 23 || x == 24) ? 255 : 0);  // the apex, top centre
+  }
+}
+
+// Alpha of the arc picture at the texel nearest to angle `deg` on its mid radius.
+int ArcAlphaAt(const ZvRoundImage& img, double mid, double deg) {
+  double g = img.pixelsPerUnit / 100, half = img.width / g / 2;
+  double x = mid * std::cos(deg * std::numbers::pi / 180), y = mid * std::sin(deg * std::numbers::pi / 180);
+  return img.AlphaAt(int((x + half) * g), int((half - y) * g));
+}
+
+TEST(ZvRound, ArcCoversItsAngles) {
+  ZvRoundImage arc = ZvRound::ArcPixels(10, 2, 125, 290);  // 125 through 360 and on to 55
+  ASSERT_EQ(arc.width, 88);
+  EXPECT_EQ(arc.name, "ZvRoundArc");
+  EXPECT_EQ(arc.border, 0);
+  for (double deg : {130.0, 180.0, 270.0, 359.0, 0.0, 30.0, 50.0}) {
+    SCOPED_TRACE(deg);
+    EXPECT_EQ(ArcAlphaAt(arc, 9, deg), 255);
+  }
+  for (double deg : {60.0, 90.0, 120.0}) {
+    SCOPED_TRACE(deg);
+    EXPECT_EQ(ArcAlphaAt(arc, 9, deg), 0);
+  }
+  EXPECT_EQ(arc.AlphaAt(44, 44), 0);  // the hole in the middle
+
+  struct Same {
+    float a[4], b[4];
+  };
+  const Same same[] = {
+      {{100, 2, 0, 400}, {100, 2, 0, 359}},                                       // sweep clamped to 359
+      {{100, 2, 0, 0}, {100, 2, 0, 1}},                                           // and raised to 1
+      {{0.3f, 2, 0, 90}, {1, 2, 0, 90}},                                          // radius raised to 1
+      {{10, 2, 485, 90}, {10, 2, 125, 90}},                                       // start taken modulo 360
+      {{10, 2, -235, 90}, {10, 2, 125, 90}}, {{10, 90, 0, 90}, {10, 64, 0, 90}},  // width clamped to 64
+  };
+  for (const auto& c : same) {
+    SCOPED_TRACE(testing::Message() << c.a[0] << "," << c.a[1] << "," << c.a[2] << "," << c.a[3]);
+    EXPECT_EQ(ZvRound::ArcPixels(c.a[0], c.a[1], c.a[2], c.a[3]).rgba,
+              ZvRound::ArcPixels(c.b[0], c.b[1], c.b[2], c.b[3]).rgba);
+  }
+  EXPECT_NE(ZvRound::ArcPixels(100, 2, 0, 359).rgba, ZvRound::ArcPixels(100, 2, 0, 300).rgba);
+}
+
+TEST(ZvRound, NearestRoundsHalvesToEven) {
+  const std::pair<double, double> cases[] = {{0.5, 0},   {1.5, 2},    {2.5, 2},    {3.5, 4},   {-0.5, 0},
+                                             {-1.5, -2}, {2.4999, 2}, {2.5001, 3}, {-2.6, -3}, {7, 7}};
+  for (auto [in, out] : cases) EXPECT_EQ(ZvRound::Nearest(in), out) << in;
+}
+
+TEST(ZvRound, CacheKeysTellShapesApart) {
+  struct FillPair {
+    float a, b;
+    bool same;
+  };
+  for (auto c : {FillPair{8, 8.004f, true}, FillPair{8, 8.006f, false}, FillPair{-2, 0, true}, FillPair{NAN, 0, true},
+                 FillPair{0.125f, 0.12f, true}, FillPair{28, 28.01f, false}}) {
+    SCOPED_TRACE(testing::Message() << c.a << " vs " << c.b);
+    EXPECT_EQ(ZvRound::FillKey(c.a) == ZvRound::FillKey(c.b), c.same);
+  }
+  struct RingPair {
+    float ra, ba, rb, bb;
+    bool same;
+  };
+  for (auto c : {RingPair{8, 12, 8.01f, 2, false},  // would share one packed number
+                 RingPair{8, 0.2f, 8, 0.5f, true}, RingPair{8, 100, 8, 64, true}, RingPair{6, 1.5f, 6, 1.5f, true},
+                 RingPair{6, 1.5f, 6, 1.51f, false}, RingPair{1, 0, 0.99f, 1000, false}}) {
+    SCOPED_TRACE(testing::Message() << c.ra << "/" << c.ba << " vs " << c.rb << "/" << c.bb);
+    EXPECT_EQ(ZvRound::RingKey(c.ra, c.ba) == ZvRound::RingKey(c.rb, c.bb), c.same);
+  }
+  struct ArcPair {
+    float a[4], b[4];
+    bool same;
+  };
+  for (auto c :
+       {ArcPair{{10, 2, 125, 290}, {10, 2, 154, 0}, false},  // would share one packed number
+        ArcPair{{10, 2, 125, 290}, {10.001f, 2, 125.2f, 290}, true}, ArcPair{{0.3f, 2, 0, 90}, {1, 2, 0, 90}, true},
+        ArcPair{{10, 2, 485, 90}, {10, 2, 125, 90}, true}, ArcPair{{10, 1, 0, 90}, {10, 0.2f, 0, 90}, true},
+        ArcPair{{10, 2, 0, 90}, {10, 2, 0, 91}, false}, ArcPair{{2, 10, 0, 90}, {2.1f, 0, 0, 90}, false}}) {
+    SCOPED_TRACE(testing::Message() << c.a[0] << "," << c.a[1] << "," << c.a[2] << "," << c.a[3]);
+    EXPECT_EQ(ZvRound::ArcKey(c.a[0], c.a[1], c.a[2], c.a[3]) == ZvRound::ArcKey(c.b[0], c.b[1], c.b[2], c.b[3]),
+              c.same);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// HttpFetch against the Python HTTP fake: statuses, headers, redirects left alone, body cap.
+#include "platform/http/HttpClient.h"
+
+#include <gtest/gtest.h>
+
+#include "devices/FakeDevice.h"
+
+namespace {
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { _fake = new FakeDevice({"http"}); }
+  static void TearDownTestSuite() { delete _fake; }
+  std::string Url(const std::string& pathAndQuery) {
+    return "http://127.0.0.1:" + std::to_string(_fake->Port()) + pathAndQuery;
+  }
+  static FakeDevice* _fake;
+};
+FakeDevice* HttpClientTest::_fake = nullptr;
+
+TEST_F(HttpClientTest, StatusBodyAndHeadersComeBack) {
+  ASSERT_GT(_fake->Port(), 0);
+  struct Case { std::string query; long status; std::string body; };
+  const Case cases[] = {
+      {"/a?body=hello", 200, "hello"},
+      {"/b?status=404&body=missing", 404, "missing"},   // error statuses keep their body
+      {"/c?status=302&body=moved&location=/elsewhere", 302, "moved"},  // not followed
+      {"/d?status=500&body=", 500, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    platform::HttpRequest req;
+    req.url = Url(c.query);
+    req.timeoutMs = 5000;
+    auto res = platform::HttpFetch(req);
+    ASSERT_TRUE(res.transferOk) << res.error;
+    EXPECT_EQ(res.status, c.status);
+    EXPECT_EQ(res.body, c.body);
+    EXPECT_FALSE(res.truncated);
+    EXPECT_EQ(res.HeaderAll("set-cookie"), (std::vector<std::string>{"a=1", "b=2"}));
+    if (c.status == 302) {
+      EXPECT_EQ(res.Header("LOCATION"), "/elsewhere");
+    }
+  }
+  // Only the redirecting request reached the fake: the Location was not fetched.
+  EXPECT_TRUE(_fake->Lines("RECV GET /elsewhere").empty());
+}
+
+TEST_F(HttpClientTest, LongBodyIsCutAtTheCapAndStillSucceeds) {
+  ASSERT_GT(_fake->Port(), 0);
+  platform::HttpRequest req;
+  req.url = Url("/big?size=3000000");
+  req.maxBodyBytes = 1000000;
+  req.timeoutMs = 10000;
+  auto res = platform::HttpFetch(req);
+  ASSERT_TRUE(res.transferOk) << res.error;
+  EXPECT_TRUE(res.truncated);
+  EXPECT_EQ(res.body.size(), 1000000u);
+  EXPECT_EQ(res.body.find_first_not_of('7'), std::string::npos);
+}
+
+TEST_F(HttpClientTest, FailuresAreValues) {
+  ASSERT_GT(_fake->Port(), 0);
+  struct Case { std::string url; int timeoutMs; };
+  const Case cases[] = {
+      {Url("/slow?delay_ms=1500"), 300},               // time-out
+      {"http://127.0.0.1:1/", 2000},                     // refused
+      {"ftp://127.0.0.1/x", 2000},                       // protocol not allowed
+      {"file:///etc/hostname", 2000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    platform::HttpRequest req;
+    req.url = c.url;
+    req.timeoutMs = c.timeoutMs;
+    auto res = platform::HttpFetch(req);
+    EXPECT_FALSE(res.transferOk);
+    EXPECT_FALSE(res.error.empty());
+    EXPECT_TRUE(res.body.empty());
+  }
+}
+
+TEST_F(HttpClientTest, SendsOnlyTheHeadersAskedFor) {
+  ASSERT_GT(_fake->Port(), 0);
+  platform::HttpRequest req;
+  req.url = Url("/plain");
+  ASSERT_TRUE(platform::HttpFetch(req).transferOk);
+  std::string line;
+  ASSERT_TRUE(_fake->WaitLine("RECV GET /plain", 2000, &line));
+  EXPECT_EQ(line, "RECV GET /plain -");
+  req.url = Url("/with");
+  req.headers = {{"Cookie", "k=v"}};
+  ASSERT_TRUE(platform::HttpFetch(req).transferOk);
+  ASSERT_TRUE(_fake->WaitLine("RECV GET /with", 2000, &line));
+  EXPECT_EQ(line, "RECV GET /with cookie");
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// TCP helpers on 127.0.0.1: round trips, refused and timed-out connects, receive and send limits.
+#include "platform/net/Tcp.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/net/Resolve.h"
+#include "platform_net/LoopbackPair.h"
+
+using namespace platform;
+
+TEST(Tcp, RoundTripByLiteralAndByName) {
+  std::string err;
+  Socket listener = TcpListenOn("127.0.0.1", 0, 4, &err);
+  ASSERT_TRUE(listener.Valid()) << err;
+  for (const char* host : {"127.0.0.1", "localhost"}) {
+    SCOPED_TRACE(host);
+    Socket client = TcpConnect(host, listener.LocalPort(), 5000, &err);
+    ASSERT_TRUE(client.Valid()) << err;
+    std::string peerIp;
+    Socket server = TcpAccept(listener, &peerIp);
+    ASSERT_TRUE(server.Valid());
+    EXPECT_EQ(peerIp, "127.0.0.1");
+
+    const std::string hello("hello\0world", 11);
+    ASSERT_EQ(SendAll(client, hello, 5000, &err), IoStatus::Ok) << err;
+    std::string got(hello.size(), '\0');
+    ASSERT_EQ(RecvExact(server, got.data(), got.size(), 5000, &err), IoStatus::Ok) << err;
+    EXPECT_EQ(got, hello);
+
+    ASSERT_EQ(SendAll(server, "ok", 5000, &err), IoStatus::Ok) << err;
+    char buf[16];
+    size_t n = 0;
+    ASSERT_EQ(RecvSome(client, buf, sizeof buf, 5000, &n, &err), IoStatus::Ok) << err;
+    EXPECT_EQ(std::string(buf, n), "ok");
+
+    server.Close();  // orderly end of stream
+    EXPECT_EQ(RecvSome(client, buf, sizeof buf, 5000, &n, &err), IoStatus::Closed);
+    EXPECT_EQ(n, 0u);
+  }
+}
+
+TEST(Tcp, ConnectFailuresGiveAnInvalidSocketAndAReason) {
+  std::string err;
+  Socket gone = TcpListenOn("127.0.0.1", 0, 1, &err);
+  ASSERT_TRUE(gone.Valid()) << err;
+  int closedPort = gone.LocalPort();
+  gone.Close();
+  struct Case {
+    std::string host;
+    int port;
+  };
+  const Case cases[] = {{"127.0.0.1", closedPort}, {"127.0.0.1", 0}, {"127.0.0.1", 70000}, {"", 80}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host + ":" + std::to_string(c.port));
+    err.clear();
+    Socket s = TcpConnect(c.host, c.port, 2000, &err);
+    EXPECT_FALSE(s.Valid());
+    EXPECT_FALSE(err.empty());
+  }
+}
+
+TEST(Tcp, ConnectTimesOutWhenTheListenerNeverAccepts) {
+  std::string err;
+  Socket listener = TcpListenOn("127.0.0.1", 0, 1, &err);
+  ASSERT_TRUE(listener.Valid()) << err;
+  // Fill the accept queue; once it is full the handshake gets no answer and connect must give
+  // up at its limit.
+  std::vector<Socket> queued;
+  bool timedOut = false;
+  for (int i = 0; i < 16 && !timedOut; ++i) {
+    err.clear();
+    Socket s = TcpConnect("127.0.0.1", listener.LocalPort(), 300, &err);
+    if (s.Valid()) {
+      queued.push_back(std::move(s));
+    } else {
+      timedOut = true;
+    }
+  }
+  EXPECT_TRUE(timedOut);
+  EXPECT_EQ(err, "connect timed out");
+}
+
+TEST(Tcp, ReceiveLimitsHoldWhenThePeerSendsNothingOrTooLittle) {
+  auto p = looptest::MakePair();
+  ASSERT_TRUE(p.server.Valid());
+  std::string err;
+  char buf[8];
+  size_t n = 99;
+  EXPECT_EQ(RecvSome(p.server, buf, sizeof buf, 50, &n, &err), IoStatus::Timeout);
+  EXPECT_EQ(n, 0u);
+  ASSERT_EQ(SendAll(p.client, "abc", 1000, &err), IoStatus::Ok);
+  EXPECT_EQ(RecvExact(p.server, buf, 5, 100, &err), IoStatus::Timeout);
+  EXPECT_EQ(err, "receive timed out");
+  EXPECT_EQ(std::string(buf, 3), "abc");
+}
+
+TEST(Tcp, SendAllToAPeerThatStopsReadingTimesOut) {
+  auto p = looptest::MakePair();
+  ASSERT_TRUE(p.server.Valid());
+  std::string err;
+  // Far more than both socket buffers hold, so the send must stall.
+  const std::string big(32 << 20, 'x');
+  EXPECT_EQ(SendAll(p.client, big, 300, &err), IoStatus::Timeout);
+  EXPECT_EQ(err, "send timed out");
+}
+
+TEST(Tcp, SendToAClosedPeerFailsWithoutSigpipe) {
+  auto p = looptest::MakePair();
+  ASSERT_TRUE(p.server.Valid());
+  p.server.Close();
+  std::string err;
+  IoStatus status = IoStatus::Ok;
+  // The first sends may still land in the buffer; the reset then ends the connection.
+  for (int i = 0; i < 100 && status == IoStatus::Ok; ++i) status = SendAll(p.client, "ping", 1000, &err);
+  EXPECT_TRUE(status == IoStatus::Closed || status == IoStatus::Error) << static_cast<int>(status);
+}
+
+TEST(Tcp, CallsOnClosedSocketsFailAtOnce) {
+  Socket none;
+  std::string err, peer;
+  char buf[4];
+  size_t n = 0;
+  EXPECT_EQ(SendAll(none, "x", -1, &err), IoStatus::Error);
+  EXPECT_EQ(RecvSome(none, buf, sizeof buf, -1, &n, &err), IoStatus::Error);
+  EXPECT_EQ(RecvExact(none, buf, sizeof buf, -1, &err), IoStatus::Error);
+  EXPECT_FALSE(TcpAccept(none, &peer).Valid());
+}
+
+TEST(Resolve, LiteralsPassAndBadNamesFail) {
+  std::string ip, err;
+  EXPECT_TRUE(ResolveIPv4("127.0.0.7", 0, &ip, &err));
+  EXPECT_EQ(ip, "127.0.0.7");
+  EXPECT_TRUE(ResolveIPv4("localhost", 5000, &ip, &err)) << err;
+  EXPECT_EQ(ip.rfind("127.", 0), 0u) << ip;
+  EXPECT_FALSE(ResolveIPv4("", 1000, &ip, &err));
+}
+
+TEST(Tcp, ListeningOnATakenPortFailsWithAReason) {
+  std::string err;
+  Socket first = TcpListenOn("127.0.0.1", 0, 4, &err);
+  ASSERT_TRUE(first.Valid()) << err;
+  Socket second = TcpListenOn("127.0.0.1", first.LocalPort(), 4, &err);
+  EXPECT_FALSE(second.Valid());
+  EXPECT_FALSE(err.empty());
+  EXPECT_FALSE(TcpListenOn("not-an-ip", 0, 4, &err).Valid());
+}
