@@ -10,7 +10,11 @@ struct DeviceFacts {
   std::string deviceName, platformKind = "linux", persistentDataPath;
 };
 
-// The process-wide facts; written by the app before other threads start, read-only afterwards.
+// The process-wide facts; written by the app before other threads start, read-only afterwards,
+// except the screen size, which the UI thread alone updates and reads.
 DeviceFacts& Device();
+
+// The machine's host name, "Pad" when it has none.
+std::string LocalHostName();
 
 }  // namespace platform

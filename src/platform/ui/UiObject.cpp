@@ -12,6 +12,9 @@ namespace platform {
 UiObject::UiObject(UiCanvas* canvas, std::string name) : _canvas(canvas), _name(std::move(name)) {}
 
 UiObject::~UiObject() {
+  // Mark the whole subtree dead first, so destructors that reach for handles (a dropdown closing
+  // its list) find them empty instead of touching a half-destroyed tree.
+  if (Alive()) EndLifeTree();
   // Children first, so no child outlives the parent pointer it holds.
   _children.clear();
   _components.clear();

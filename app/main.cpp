@@ -1,0 +1,69 @@
+// zelvane-pad: the touch control panel. Parses the options, opens the window (or the headless
+// surface), boots the panel and runs the frame loop until told to stop.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "AppOptions.h"
+#include "panel/ZvBootstrap.h"
+#include "panel/ZvClient.h"
+#include "platform/app/UiApp.h"
+#include "platform/sys/DeviceFacts.h"
+#include "platform/sys/Files.h"
+#include "platform/sys/PlatformLog.h"
+#include "platform/sys/WorkerPool.h"
+#include "platform/ui/UiTestHooks.h"
+
+namespace {
+
+void WriteTestOutputs(platform::UiApp& app, const AppOptions& options) {
+  platform::UiTestHooks hooks(app.Canvas());
+  std::string err;
+  if (!options.screenshot.empty() && !hooks.SavePng(options.screenshot, &err)) {
+    platform::PlatformLog(platform::LogLevel::Error, "screenshot failed: " + err);
+  }
+  if (!options.dumpTree.empty() && !hooks.SaveTree(options.dumpTree, &err)) {
+    platform::PlatformLog(platform::LogLevel::Error, "tree dump failed: " + err);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  auto options = ParseAppOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
+  if (!options) {
+    std::fprintf(stderr, "zelvane-pad: %s\n%s", error.c_str(), AppUsage().c_str());
+    return 2;
+  }
+  if (options->help) {
+    std::fputs(AppUsage().c_str(), stdout);
+    return 0;
+  }
+
+  platform::DeviceFacts& device = platform::Device();
+  device.persistentDataPath = options->dataDir.empty() ? DefaultDataDir() : options->dataDir;
+  device.deviceName = options->deviceName.empty() ? platform::LocalHostName() : options->deviceName;
+  if (!platform::EnsureDir(device.persistentDataPath, &error)) {
+    platform::PlatformLog(platform::LogLevel::Error,
+                          "cannot create the data folder " + device.persistentDataPath + ": " + error);
+  }
+
+  platform::UiAppOptions uiOptions;
+  uiOptions.headless = options->headless;
+  uiOptions.width = options->width;
+  uiOptions.height = options->height;
+  platform::UiApp app(uiOptions);
+
+  ZvClient& client = ZvBootstrap::Boot(app);
+  client.BeforeFirstFrame();
+  app.QuitOnSignals();
+  if (options->exitAfter >= 0) app.QuitAfter(options->exitAfter);
+  int rc = app.Run();
+
+  app.RunFrame();
+  WriteTestOutputs(app, *options);
+  ZvBootstrap::Shutdown();
+  platform::SharedPool().Shutdown();
+  return rc;
+}

@@ -1,0 +1,206 @@
+// QGuiApplication, QRasterWindow and the 60 Hz frame timer; Qt input becomes canvas input.
+#include "platform/ui/UiApp.h"
+
+#include <QBackingStore>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRasterWindow>
+#include <QScreen>
+#include <QTimer>
+#include <QTouchEvent>
+#include <QWheelEvent>
+#include <chrono>
+
+#include "platform/gfx/GuiRuntime.h"
+#include "platform/ui/UiCanvas.h"
+
+namespace platform {
+
+namespace {
+int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+UiKeyEvent KeyFrom(const QKeyEvent* e) {
+  UiKeyEvent k;
+  switch (e->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Back:
+      k.key = UiKey::Back;
+      break;
+    case Qt::Key_Backspace:
+      k.key = UiKey::Backspace;
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      k.key = UiKey::Return;
+      break;
+    default:
+      if (!e->text().isEmpty() && e->text().at(0).isPrint()) {
+        k.key = UiKey::Text;
+        k.text = e->text().toStdString();
+      }
+      break;
+  }
+  return k;
+}
+}  // namespace
+
+class UiApp::Window : public QRasterWindow {
+ public:
+  explicit Window(UiApp& app) : _app(app) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.drawImage(QPoint(0, 0), _app.Canvas().Frame());
+  }
+  void resizeEvent(QResizeEvent*) override {
+    _app.Canvas().SetScreenSize(width(), height());
+    if (_app.onResize) _app.onResize(width(), height());
+  }
+  void exposeEvent(QExposeEvent* e) override {
+    QRasterWindow::exposeEvent(e);
+    bool visible = isExposed();
+    if (visible != _visible) {
+      _visible = visible;
+      if (_app.onVisible) _app.onVisible(visible);
+    }
+  }
+  void focusInEvent(QFocusEvent*) override {
+    if (_app.onFocus) _app.onFocus(true);
+  }
+  void focusOutEvent(QFocusEvent*) override {
+    if (_app.onFocus) _app.onFocus(false);
+  }
+  void closeEvent(QCloseEvent* e) override {
+    // The app decides; the window stays until the loop ends.
+    e->ignore();
+    _app.RequestQuit();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    UiKeyEvent k = KeyFrom(e);
+    if (k.key != UiKey::Other) _app.Canvas().Key(k);
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) _app.Canvas().PointerDown(-1, Flip(e->position()));
+  }
+  void mouseMoveEvent(QMouseEvent* e) override { _app.Canvas().PointerMove(-1, Flip(e->position())); }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) _app.Canvas().PointerUp(-1, Flip(e->position()));
+  }
+  void wheelEvent(QWheelEvent* e) override {
+    QPointF steps = QPointF(e->angleDelta()) / 120.0;
+    _app.Canvas().Scroll(Flip(e->position()), Vec2(float(steps.x()), float(steps.y())));
+  }
+  void touchEvent(QTouchEvent* e) override {
+    for (const QEventPoint& pt : e->points()) {
+      int id = pt.id() < 0 ? 0 : pt.id();
+      Vec2 pos = Flip(pt.position());
+      switch (pt.state()) {
+        case QEventPoint::Pressed: _app.Canvas().PointerDown(id, pos); break;
+        case QEventPoint::Updated: _app.Canvas().PointerMove(id, pos); break;
+        case QEventPoint::Released: _app.Canvas().PointerUp(id, pos); break;
+        default: break;
+      }
+    }
+    if (e->type() == QEvent::TouchCancel)
+      for (auto& [id, pos] : _app.Canvas().ActivePointers()) _app.Canvas().PointerCancel(id);
+    e->accept();
+  }
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::Hide && _visible) {
+      _visible = false;
+      if (_app.onVisible) _app.onVisible(false);
+    }
+    return QRasterWindow::event(e);
+  }
+
+ private:
+  // Qt's y runs down from the top; the canvas's runs up from the bottom.
+  Vec2 Flip(QPointF p) const { return {float(p.x()), float(height() - p.y())}; }
+  UiApp& _app;
+  bool _visible = false;
+};
+
+UiApp::UiApp(UiAppOptions options) : _frameRateHz(options.frameRateHz > 0 ? options.frameRateHz : 60) {
+  EnsureGuiRuntime(options.headless ? GuiMode::Headless : GuiMode::Auto);
+  _headless = options.headless || IsHeadlessRuntime();
+  int w = options.width, h = options.height;
+  bool fullScreen = w <= 0 || h <= 0;
+  if (fullScreen) {
+    QScreen* screen = _headless ? nullptr : QGuiApplication::primaryScreen();
+    w = screen ? screen->size().width() : 1920;
+    h = screen ? screen->size().height() : 1200;
+  }
+  _canvas = std::make_unique<UiCanvas>(w, h);
+  _startNs = SteadyNs();
+  if (!_headless) {
+    _window = std::make_unique<Window>(*this);
+    _window->setTitle(QString::fromStdString(options.title));
+    _window->resize(w, h);
+    if (fullScreen)
+      _window->showFullScreen();
+    else
+      _window->show();
+  }
+  _timer = std::make_unique<QTimer>();
+  _timer->setTimerType(Qt::PreciseTimer);
+  _timer->setInterval(1000 / _frameRateHz);
+  QObject::connect(_timer.get(), &QTimer::timeout, [this] { RunFrame(); });
+}
+
+UiApp::~UiApp() {
+  _timer.reset();
+  _window.reset();
+  _canvas.reset();
+}
+
+double UiApp::Now() const { return double(SteadyNs() - _startNs) / 1e9; }
+
+void UiApp::SetTimeSource(std::function<double()> frameTime, std::function<double()> realTime) {
+  _frameTime = std::move(frameTime);
+  _realTime = std::move(realTime);
+}
+
+void UiApp::RunFrame() {
+  double ft = _frameTime ? _frameTime() : Now();
+  double rt = _realTime ? _realTime() : Now();
+  ++_frames;
+  _canvas->SetTimes(ft, rt);
+  if (onFrame) onFrame(ft, rt);
+  _canvas->Tick(ft, rt);
+  if (_canvas->Render() && _window) _window->update();
+}
+
+int UiApp::Run() {
+  _running = true;
+  _exitCode = 0;
+  _timer->start();
+  QGuiApplication::exec();
+  _timer->stop();
+  _running = false;
+  return _exitCode;
+}
+
+void UiApp::Stop(int code) {
+  _exitCode = code;
+  _timer->stop();
+  // Quitting before exec() runs is remembered by posting the quit into the loop.
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void UiApp::RequestQuit() {
+  if (onQuitRequest)
+    onQuitRequest();
+  else
+    Stop(0);
+}
+
+}  // namespace platform

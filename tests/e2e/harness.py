@@ -1,0 +1,89 @@
+"""Black-box harness: runs the real zelvane-pad binary headless inside a private network
+namespace that has only loopback, so beacons and wake packets never leave the machine.
+
+A test module calls enter_private_network() before anything else; it re-executes the process
+under `unshare -rn` once and brings loopback up inside."""
+import contextlib
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+_MARK = "ZV_E2E_NETNS"
+
+
+def enter_private_network(broadcast_on_lo=False):
+    """Re-runs this process inside a new user+network namespace (once) and sets loopback up."""
+    if os.environ.get(_MARK) != "1":
+        if shutil.which("unshare") is None:
+            print("skipped: unshare is not available")
+            sys.exit(0)
+        env = dict(os.environ, **{_MARK: "1"})
+        rc = subprocess.call(["unshare", "-rn", sys.executable] + sys.argv, env=env)
+        sys.exit(rc)
+    subprocess.check_call(["ip", "link", "set", "lo", "up"])
+    if broadcast_on_lo:
+        subprocess.check_call(["ip", "route", "add", "255.255.255.255/32", "dev", "lo"])
+
+
+def panel_binary():
+    path = os.environ.get("ZV_PANEL_BIN")
+    if not path:
+        raise RuntimeError("ZV_PANEL_BIN is not set")
+    return path
+
+
+def wait_until(predicate, timeout=10.0, step=0.05):
+    """Polls predicate until it is true or the deadline passes; returns its last value."""
+    deadline = time.monotonic() + timeout
+    value = predicate()
+    while not value and time.monotonic() < deadline:
+        time.sleep(step)
+        value = predicate()
+    return value
+
+
+def port_open(port, host="127.0.0.1"):
+    with contextlib.closing(socket.socket(socket.AF_INET, socket.SOCK_STREAM)) as s:
+        s.settimeout(0.2)
+        return s.connect_ex((host, port)) == 0
+
+
+class Panel:
+    """One run of the panel with its own data folder; stop() ends it cleanly and returns its log."""
+
+    def __init__(self, data_dir=None, args=(), exit_after=None, screenshot=None, dump_tree=None):
+        self.data_dir = data_dir or tempfile.mkdtemp(prefix="zv-e2e-")
+        cmd = [panel_binary(), "--headless", "--data-dir", self.data_dir, "--device-name", "测试"]
+        if exit_after is not None:
+            cmd += ["--exit-after", str(exit_after)]
+        if screenshot:
+            cmd += ["--screenshot", screenshot]
+        if dump_tree:
+            cmd += ["--dump-tree", dump_tree]
+        cmd += list(args)
+        self.log_path = os.path.join(self.data_dir, "panel.log")
+        self._log = open(self.log_path, "wb")
+        self.proc = subprocess.Popen(cmd, stdout=self._log, stderr=subprocess.STDOUT)
+
+    def log(self):
+        with open(self.log_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def wait_log(self, text, timeout=10.0):
+        return wait_until(lambda: text in self.log(), timeout)
+
+    def wait_exit(self, timeout=20.0):
+        try:
+            return self.proc.wait(timeout=timeout)
+        finally:
+            self._log.close()
+
+    def stop(self, timeout=20.0):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+        rc = self.wait_exit(timeout)
+        return rc, self.log()
