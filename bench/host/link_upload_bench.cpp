@@ -10,8 +10,8 @@
 
 #include "host/ZvLink.h"
 #include "platform/net/Tcp.h"
-#include "tests/host_link/FakeLinkHost.h"
-#include "tests/host_link/TestPeer.h"
+#include "host_link/FakeLinkHost.h"
+#include "host_link/TestPeer.h"
 
 namespace {
 

@@ -37,10 +37,12 @@ ZvHost::ZvHost(platform::Scheduler& pool)
       _media(std::make_shared<ZvNullMediaSeam>()),
       _peers(std::make_shared<ZvNullPeerSeam>()),
       _sound(std::make_shared<ZvNullSoundSeam>()),
-      _net(std::make_unique<ZvHostNet>()),
+      _net(std::make_unique<ZvHostNet>(*this)),
       _engine(std::make_unique<ZvActionEngine>(*this)),
       _cmdSets(std::make_unique<ZvCmdSetRunner>(*this)),
-      _life(std::make_shared<ZvHostLife>(this)) {}
+      _life(std::make_shared<ZvHostLife>(this)) {
+  _peers = _net->PeerSeam();
+}
 
 ZvHost::~ZvHost() {
   if (!_stopped) {
@@ -107,6 +109,11 @@ bool ZvHost::Running() const { return _running; }
 
 void ZvHost::Tick() {
   _main.Drain([](const std::string& message) { ZvLog::E("{0}", "主线程任务异常: " + message); });
+  {
+    // Link threads read the page through this copy, never the UI thread's own field.
+    std::lock_guard lock(_projLock);
+    if (_pageForPeers != CurrentPageId) _pageForPeers = CurrentPageId;
+  }
   _devices->TickBindTimeout();
   _devices->TickTogglePoll();
 }
@@ -142,6 +149,16 @@ std::string ZvHost::AssetsDir() const { return platform::JoinPath(dataDir, "asse
 std::string ZvHost::ProjectJson() const {
   std::lock_guard lock(_projLock);
   return _projJson;
+}
+
+void ZvHost::SetProjectJson(const std::string& text) {
+  std::lock_guard lock(_projLock);
+  _projJson = text;
+}
+
+std::string ZvHost::PageForPeers() const {
+  std::lock_guard lock(_projLock);
+  return _pageForPeers;
 }
 
 bool ZvHost::LoadSettings() {

@@ -119,6 +119,10 @@ class ZvHost {
   std::string SettingsPath() const;
   std::string AssetsDir() const;
   std::string ProjectJson() const;
+  // Any thread: the stored project text after an upload wrote project.json.
+  void SetProjectJson(const std::string& text);
+  // Any thread: CurrentPageId as of the last Tick (for welcome messages on link threads).
+  std::string PageForPeers() const;
 
   // Project, pages and the popup stack.
   std::shared_ptr<const ZvProject> Project() const;
@@ -169,6 +173,7 @@ class ZvHost {
  private:
   friend class ZvActionEngine;
   friend class ZvCmdSetRunner;
+  friend class ZvLinkBridge;
 
   void SetProject(std::shared_ptr<const ZvProject> project);
   const std::shared_ptr<ZvHostLife>& Life() const { return _life; }
@@ -185,6 +190,7 @@ class ZvHost {
   mutable std::mutex _projLock;
   std::shared_ptr<const ZvProject> _proj;
   std::string _projJson;
+  std::string _pageForPeers;
   ZvHostStore _store;
 
   std::shared_ptr<ZvDeviceSeam> _devices;

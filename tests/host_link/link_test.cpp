@@ -11,8 +11,8 @@
 #include "host/ZvLink.h"
 #include "host/ZvLinkMessages.h"
 #include "platform/net/Tcp.h"
-#include "tests/host_link/FakeLinkHost.h"
-#include "tests/host_link/TestPeer.h"
+#include "host_link/FakeLinkHost.h"
+#include "host_link/TestPeer.h"
 
 namespace fs = std::filesystem;
 
@@ -74,8 +74,10 @@ class LinkTest : public ::testing::Test {
   // A round trip that proves the peer's connection still works.
   static bool Alive(TestPeer& p) {
     p.Send({{"t", "hb"}, {"ts", 42}});
-    auto a = p.Wait("hb.ack");
-    return a && (*a)["ts"] == 42;
+    for (auto a = p.Wait("hb.ack"); a; a = p.Wait("hb.ack")) {
+      if ((*a)["ts"] == 42) return true;
+    }
+    return false;
   }
   std::string Asset(const std::string& name) { return host.assetsDir + "/" + name; }
 
