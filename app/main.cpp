@@ -7,7 +7,9 @@
 #include "AppOptions.h"
 #include "panel/ZvBootstrap.h"
 #include "panel/ZvClient.h"
-#include "platform/app/UiApp.h"
+#include "platform/sys/Clock.h"
+#include "platform/ui/QuitSignals.h"
+#include "platform/ui/UiApp.h"
 #include "platform/sys/DeviceFacts.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/PlatformLog.h"
@@ -53,13 +55,22 @@ int main(int argc, char** argv) {
   uiOptions.headless = options->headless;
   uiOptions.width = options->width;
   uiOptions.height = options->height;
+  uiOptions.frameRateHz = 60;
   platform::UiApp app(uiOptions);
 
   ZvClient& client = ZvBootstrap::Boot(app);
   client.BeforeFirstFrame();
-  app.QuitOnSignals();
-  if (options->exitAfter >= 0) app.QuitAfter(options->exitAfter);
+  platform::InstallQuitSignals([&app] { app.Stop(0); });
+  if (options->exitAfter >= 0) {
+    const double stopAt = platform::GetClock().RealTime() + options->exitAfter;
+    auto frame = app.onFrame;
+    app.onFrame = [&app, frame, stopAt](double frameTime, double realTime) {
+      frame(frameTime, realTime);
+      if (realTime >= stopAt) app.Stop(0);
+    };
+  }
   int rc = app.Run();
+  platform::UninstallQuitSignals();
 
   app.RunFrame();
   WriteTestOutputs(app, *options);

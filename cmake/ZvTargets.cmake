@@ -24,7 +24,9 @@ function(zv_test name)
     set(ARG_TIMEOUT 120)
   endif()
   set(props LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+            # One value per property: gtest_discover_tests splits list values apart.
+            ENVIRONMENT_MODIFICATION "ZV_SOURCE_DIR=set:${PROJECT_SOURCE_DIR}")
   if(ARG_RESOURCE_LOCK)
     list(APPEND props RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
   endif()

@@ -16,7 +16,6 @@ ALLOWED = {
     "platform/video": PLATFORM_BASE + ["platform/video", "platform/gfx"],
     "platform/gfx": PLATFORM_BASE + ["platform/gfx"],
     "platform/ui": PLATFORM_BASE + ["platform/gfx", "platform/ui"],
-    "platform/app": PLATFORM_BASE + ["platform/gfx", "platform/ui", "platform/app"],
     "model": PLATFORM_BASE + ["model"],
     "devices": PLATFORM_BASE + ["platform/net", "platform/http", "model", "devices"],
     "host": PLATFORM_BASE + ["platform/net", "platform/http", "platform/audio", "model", "devices", "host",

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "devices/ZvRegex.h"
 #include "devices/detail/DevText.h"
@@ -102,6 +104,22 @@ ZvNumberFound PlainKey(std::string_view s, std::string_view key) {
   return ZvReadValue::ExtractFirstNumber(s.substr(i));
 }
 
+// The end of the run of bytes from i that the display copies unchanged: everything but control
+// characters, DEL and the backslash. Eight bytes at a time while no such byte is among them.
+size_t OrdinaryRunEnd(std::string_view s, size_t i) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  auto hasZero = [&](uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+  while (i + 8 <= s.size()) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    uint64_t below20 = (w - kOnes * 0x20) & ~w & kHigh;
+    if (below20 | hasZero(w ^ (kOnes * 0x7F)) | hasZero(w ^ (kOnes * '\\'))) break;
+    i += 8;
+  }
+  while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x20 && s[i] != 0x7F && s[i] != '\\') ++i;
+  return i;
+}
+
 bool HasValueTag(std::string_view key) { return FindIgnoreCase(key, kValueTag) != std::string_view::npos; }
 
 }  // namespace
@@ -110,6 +128,13 @@ std::string ZvReadValue::ParseReadValue(bool hexConv, std::string_view text, std
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
+    // Copy a run of ordinary characters at once (the common case of long bodies).
+    size_t run = OrdinaryRunEnd(text, i);
+    if (run > i) {
+      out.append(text.substr(i, run - i));
+      i = run - 1;
+      continue;
+    }
     char c = text[i];
     if (c == '\\' && i + 1 < text.size() && (text[i + 1] == 'r' || text[i + 1] == 'n' || text[i + 1] == 't')) {
       out.push_back(' ');
@@ -246,7 +271,10 @@ ZvTextFound ZvReadValue::ParseTextByTemplateOnly(std::string_view s, std::string
 
 ZvNumberFound ZvReadValue::ParseReadNumber(std::string_view text, std::string_view raw, bool hexConv,
                                            std::string_view readKey, std::string_view readRegex) {
-  std::string s = ParseReadValue(hexConv, text, raw);
+  return NumberInDisplay(ParseReadValue(hexConv, text, raw), readKey, readRegex);
+}
+
+ZvNumberFound ZvReadValue::NumberInDisplay(std::string_view s, std::string_view readKey, std::string_view readRegex) {
   if (s.empty()) return {};
   std::string_view regex = readRegex;
   if (!readKey.empty()) {
@@ -264,9 +292,8 @@ ZvNumberFound ZvReadValue::ParseReadNumber(std::string_view text, std::string_vi
   if (!regex.empty()) {
     ZvRegex::Match m;
     if (ZvRegex::Search(regex, s, ZvRegex::Case::Ignore, &m)) {
-      std::string_view part = m.hasGroup1
-                                  ? std::string_view(s).substr(m.group1Begin, m.group1End - m.group1Begin)
-                                  : std::string_view(s).substr(m.begin, m.end - m.begin);
+      std::string_view part = m.hasGroup1 ? s.substr(m.group1Begin, m.group1End - m.group1Begin)
+                                          : s.substr(m.begin, m.end - m.begin);
       auto n = ExtractFirstNumber(part);
       if (n.found) return n;
     }
@@ -287,8 +314,16 @@ float ZvReadValue::MapReadValue(double v, double readMin, double readMax, double
 ZvReadResult ZvReadValue::ResolveReadValue(std::string_view text, std::string_view raw,
                                            const ZvReadSpec& spec) {
   ZvReadResult out;
-  const std::string display = ParseReadValue(spec.hexConv, text, raw);
-  auto n = ParseReadNumber(text, raw, spec.hexConv, spec.readKey, spec.readRegex);
+  // A reply that cleaning would leave as it is (the usual large HTTP body) is read in place.
+  std::string cleaned;
+  std::string_view display;
+  if (!spec.hexConv && !text.empty() && OrdinaryRunEnd(text, 0) == text.size() && TrimWhite(text).size() == text.size()) {
+    display = text;
+  } else {
+    cleaned = ParseReadValue(spec.hexConv, text, raw);
+    display = cleaned;
+  }
+  auto n = NumberInDisplay(display, spec.readKey, spec.readRegex);  // the number search reads the same display
   double v = n.value;
   if (n.found && spec.readInt && v > -9e15 && v < 9e15) v = std::trunc(v);
 
@@ -298,7 +333,7 @@ ZvReadResult ZvReadValue::ResolveReadValue(std::string_view text, std::string_vi
              t.found) {
     out.text = std::move(t.text);
   } else {
-    out.text = display;
+    out.text = std::string(display);
   }
 
   if (!spec.readSpanKey.empty()) {

@@ -39,6 +39,8 @@ class ZvReadValue {
   static std::string ParseReadValue(bool hexConv, std::string_view text, std::string_view raw);
   static ZvNumberFound ParseReadNumber(std::string_view text, std::string_view raw, bool hexConv,
                                        std::string_view readKey, std::string_view readRegex);
+  // ParseReadNumber on a display text that ParseReadValue already gave.
+  static ZvNumberFound NumberInDisplay(std::string_view display, std::string_view readKey, std::string_view readRegex);
   static ZvNumberFound ParseByTemplateOnly(std::string_view s, std::string_view key);
   static ZvTextFound ParseTextByTemplateOnly(std::string_view s, std::string_view key);
   static ZvNumberFound ExtractFirstNumber(std::string_view s);

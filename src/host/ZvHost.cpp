@@ -71,8 +71,7 @@ void ZvHost::SetSoundSeam(std::shared_ptr<ZvSoundSeam> seam) {
 
 void ZvHost::Start() {
   if (_running || _stopped) return;
-  if (dataDir.empty()) dataDir = platform::JoinPath(platform::Device().persistentDataPath, "Zelvane");
-  _store.SetDataDir(dataDir);
+  ResolveDataDir();
   std::string err;
   if (!_store.EnsureFolders(&err)) ZvLog::W("{0}", "数据目录创建失败: " + err);
 
@@ -161,8 +160,13 @@ std::string ZvHost::PageForPeers() const {
   return _pageForPeers;
 }
 
-bool ZvHost::LoadSettings() {
+void ZvHost::ResolveDataDir() {
+  if (dataDir.empty()) dataDir = platform::JoinPath(platform::Device().persistentDataPath, "Zelvane");
   _store.SetDataDir(dataDir);
+}
+
+bool ZvHost::LoadSettings() {
+  ResolveDataDir();
   if (!_store.HasSettings()) return false;
   std::string err;
   auto settings = _store.ReadSettings(&err);
@@ -178,13 +182,14 @@ bool ZvHost::LoadSettings() {
 }
 
 void ZvHost::SaveSettings() {
-  _store.SetDataDir(dataDir);
+  // Also before Start (a host stopped without starting): never the working folder.
+  ResolveDataDir();
   std::string err;
   if (!_store.WriteSettings(CurrentPageId, _echoViewOn, &err)) ZvLog::W("{0}", "设置保存失败: " + err);
 }
 
 void ZvHost::LoadLocalProject() {
-  _store.SetDataDir(dataDir);
+  ResolveDataDir();
   if (!_store.HasProject()) {
     LogLine("本机暂无工程，等待编辑器上传…");
     return;

@@ -176,6 +176,8 @@ class ZvHost {
   friend class ZvLinkBridge;
 
   void SetProject(std::shared_ptr<const ZvProject> project);
+  // Sets dataDir to "Zelvane" in the persistent data folder when it is empty.
+  void ResolveDataDir();
   const std::shared_ptr<ZvHostLife>& Life() const { return _life; }
   platform::Scheduler& Pool() const { return _pool; }
 

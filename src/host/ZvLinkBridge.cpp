@@ -161,10 +161,16 @@ void ZvLinkBridge::LogLine(const std::string& text) { _host.LogLine(text); }
 void ZvLinkBridge::LogWarning(const std::string& text) { ZvLog::W("{0}", text); }
 int64_t ZvLinkBridge::NowMs() { return ZvHost::NowMs(); }
 
-std::vector<std::shared_ptr<ZvHostClient>> ZvLinkBridge::SnapshotClients(bool readyOnly) {
-  return _link ? _link->SnapshotClients(readyOnly) : std::vector<std::shared_ptr<ZvHostClient>>{};
+std::vector<ZvPeerHandle> ZvLinkBridge::SnapshotClients(bool readyOnly) {
+  std::vector<ZvPeerHandle> out;
+  if (!_link) return out;
+  for (auto& peer : _link->SnapshotClients(readyOnly)) out.push_back(peer);
+  return out;
 }
 
-void ZvLinkBridge::SendJson(const std::shared_ptr<ZvHostClient>& peer, const Json& message) {
-  if (_link) _link->SendJson(peer, message);
+void ZvLinkBridge::SendJson(const ZvPeerHandle& peer, const Json& message) {
+  // Every handle this seam gives out is one of the link's peers.
+  if (!_link || !peer) return;
+  auto p = std::const_pointer_cast<ZvLinkPeer>(std::static_pointer_cast<const ZvLinkPeer>(peer));
+  _link->SendJson(p, message);
 }

@@ -44,8 +44,8 @@ class ZvLinkBridge : public ZvLinkHost, public ZvPeerSeam {
   int64_t NowMs() override;
 
   // ZvPeerSeam
-  std::vector<std::shared_ptr<ZvHostClient>> SnapshotClients(bool readyOnly) override;
-  void SendJson(const std::shared_ptr<ZvHostClient>& peer, const Json& message) override;
+  std::vector<ZvPeerHandle> SnapshotClients(bool readyOnly) override;
+  void SendJson(const ZvPeerHandle& peer, const Json& message) override;
 
  private:
   ZvHost& _host;

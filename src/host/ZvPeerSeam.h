@@ -5,20 +5,23 @@
 #include <vector>
 
 #include "model/ZvJson.h"
-#include "host/ZvHostRecords.h"
+
+// A link peer as the engine sees it: a handle the seam hands out and takes back. The link's own
+// peer pointers convert to it as they are.
+using ZvPeerHandle = std::shared_ptr<const void>;
 
 class ZvPeerSeam {
  public:
   virtual ~ZvPeerSeam() = default;
   // The peers at this moment (only those that said hello when readyOnly); safe from any thread.
-  virtual std::vector<std::shared_ptr<ZvHostClient>> SnapshotClients(bool readyOnly) = 0;
+  virtual std::vector<ZvPeerHandle> SnapshotClients(bool readyOnly) = 0;
   // Writes one JSON message to the peer; failures are swallowed.
-  virtual void SendJson(const std::shared_ptr<ZvHostClient>& peer, const Json& message) = 0;
+  virtual void SendJson(const ZvPeerHandle& peer, const Json& message) = 0;
 };
 
 // Until the link is wired: nobody to send to.
 class ZvNullPeerSeam : public ZvPeerSeam {
  public:
-  std::vector<std::shared_ptr<ZvHostClient>> SnapshotClients(bool) override { return {}; }
-  void SendJson(const std::shared_ptr<ZvHostClient>&, const Json&) override {}
+  std::vector<ZvPeerHandle> SnapshotClients(bool) override { return {}; }
+  void SendJson(const ZvPeerHandle&, const Json&) override {}
 };

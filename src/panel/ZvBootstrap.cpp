@@ -3,7 +3,8 @@
 
 #include "panel/ZvClient.h"
 #include "panel/ZvPerfDiag.h"
-#include "platform/app/UiApp.h"
+#include "platform/sys/Clock.h"
+#include "platform/ui/UiApp.h"
 #include "platform/sys/WorkerPool.h"
 
 namespace {
@@ -14,14 +15,18 @@ std::unique_ptr<ZvClient>& TheClient() {
 }  // namespace
 
 ZvClient& ZvBootstrap::Boot(platform::UiApp& app) {
-  app.SetTargetFrameRate(60);
   auto& client = TheClient();
   if (client) return *client;
+  // Frame and real time come from the clock in force, so a test clock drives the loop too.
+  app.SetTimeSource([] { return platform::GetClock().RealTime(); }, [] { return platform::GetClock().RealTime(); });
   client = std::make_unique<ZvClient>(app.Canvas(), platform::SharedPool());
   ZvClient* c = client.get();
-  app.onFrame = [c] { c->Frame(); };
+  app.onFrame = [c](double frameTime, double) {
+    if (auto* system = dynamic_cast<platform::SystemClock*>(&platform::GetClock())) system->SetFrameTime(frameTime);
+    c->Frame();
+  };
   app.onFocus = [](bool gained) { ZvPerfDiag::NoteFocus(gained); };
-  app.onPause = [](bool paused) { ZvPerfDiag::NotePause(paused); };
+  app.onVisible = [](bool visible) { ZvPerfDiag::NotePause(!visible); };
   return *client;
 }
 

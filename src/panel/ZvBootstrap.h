@@ -10,7 +10,8 @@ class ZvClient;
 
 class ZvBootstrap {
  public:
-  // Sets the frame rate to 60 and makes the panel object unless one exists; returns it.
+  // Makes the panel object unless one exists; returns it. The app runs at
+  // 60 frames per second (UiAppOptions::frameRateHz).
   static ZvClient& Boot(platform::UiApp& app);
   // The panel object, or nullptr before Boot and after Shutdown.
   static ZvClient* Instance();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <tuple>
@@ -10,7 +11,12 @@
 #include "model/ZvLog.h"
 #include "panel/ZvRound.h"
 #include "panel/detail/ZvFontState.h"
+#include "platform/gfx/Fonts.h"
+#include "platform/gfx/GuiRuntime.h"
+#include "platform/sys/DeviceFacts.h"
+#include "platform/sys/Files.h"
 #include "platform/text/Utf8.h"
+#include "platform/ui/UiText.h"
 
 const std::vector<std::string> ZvFont::OsNames = {
     "Microsoft YaHei",
@@ -345,19 +351,126 @@ namespace zvfont {
 
 namespace {
 
-// Until the toolkit's font facility is wired: a platform that knows no fonts.
-class NoFontFacts : public ZvFontFacts {
+// A font of the toolkit's font facility: one family drawn at any pixel size.
+class PlatformFace : public ZvFontFace {
  public:
-  std::optional<std::vector<std::string>> OsFontNames() override { return std::nullopt; }
-  bool PlatformMatches(const std::string&) override { return false; }
-  ZvFontRef MakeOsFont(const std::vector<std::string>&, int) override { return nullptr; }
-  ZvFontRef LoadEmbedded(const std::string&) override { return nullptr; }
-  ZvFontRef BuiltinDefault() override { return nullptr; }
-  std::string PlatformKind() override { return "linux"; }
+  PlatformFace(std::string family, std::string name, int size)
+      : _family(std::move(family)), _name(std::move(name)), _size(size), _id(NextId()) {
+    _metrics = platform::Fonts::Metrics(_family, float(size), platform::FontStyle::Normal);
+  }
+  std::string Name() const override { return _name; }
+  std::string Family() const override { return _family; }
+  int Size() const override { return _size; }
+  float LineHeight() const override { return _metrics.lineHeight; }
+  float Ascent() const override { return _metrics.ascent; }
+  uint64_t InstanceId() const override { return _id; }
+  void Prepare(std::u16string_view, int, ZvFontStyle) override {}
+  std::optional<ZvInkExtent> InkOf(char16_t ch, int px, ZvFontStyle style) override {
+    std::string text = platform::FromUtf16(std::u16string_view(&ch, 1));
+    platform::Rect ink = platform::Fonts::InkBounds(_family, float(px), ZvFont::ToPlatformStyle(style), text);
+    if (!(ink.height > 0)) return ZvInkExtent{};
+    return ZvInkExtent{ink.y, ink.y + ink.height};
+  }
+
+ private:
+  static uint64_t NextId() {
+    static uint64_t next = 0;
+    return ++next;
+  }
+  std::string _family, _name;
+  int _size;
+  uint64_t _id;
+  platform::FontMetrics _metrics;
+};
+
+// The installed family a name stands for: itself when installed, else what the platform matches.
+std::optional<std::string> InstalledFamily(const std::string& name) {
+  if (platform::Fonts::HasOsFamily(name)) return name;
+  return platform::Fonts::MatchAlias(name);
+}
+
+class PlatformFontFacts : public ZvFontFacts {
+ public:
+  std::optional<std::vector<std::string>> OsFontNames() override {
+    platform::EnsureGuiRuntime();
+    return platform::Fonts::OsFamilies();
+  }
+  bool PlatformMatches(const std::string& alias) override { return platform::Fonts::MatchAlias(alias).has_value(); }
+  ZvFontRef MakeOsFont(const std::vector<std::string>& families, int size) override {
+    for (const auto& name : families)
+      if (auto family = InstalledFamily(name)) return std::make_shared<PlatformFace>(*family, *family, size);
+    return nullptr;
+  }
+  ZvFontRef LoadEmbedded(const std::string& name) override {
+    static const char* const kExtensions[] = {".ttf", ".otf", ".ttc"};
+    for (const char* ext : kExtensions) {
+      std::string path = platform::JoinPath(ZvFont::FontsDir(), name + ext);
+      if (!platform::FileExists(path)) continue;
+      platform::EnsureGuiRuntime();
+      std::string err;
+      auto loaded = platform::Fonts::LoadFile(path, &err);
+      if (!loaded || loaded->families.empty()) {
+        ZvLog::W("内嵌字体加载失败: {0}", err.empty() ? path : err);
+        return nullptr;
+      }
+      return std::make_shared<PlatformFace>(loaded->families.front(), name, 32);
+    }
+    return nullptr;
+  }
+  ZvFontRef BuiltinDefault() override {
+    platform::EnsureGuiRuntime();
+    std::string family = platform::Fonts::MatchAlias("sans-serif").value_or("");
+    if (family.empty()) {
+      auto all = platform::Fonts::OsFamilies();
+      if (!all.empty()) family = all.front();
+    }
+    return std::make_shared<PlatformFace>(family, family, 32);
+  }
+  std::string PlatformKind() override { return platform::Device().platformKind; }
 };
 
 }  // namespace
 
-std::shared_ptr<ZvFontFacts> MakePlatformFontFacts() { return std::make_shared<NoFontFacts>(); }
+std::shared_ptr<ZvFontFacts> MakePlatformFontFacts() { return std::make_shared<PlatformFontFacts>(); }
 
 }  // namespace zvfont
+
+namespace {
+
+std::string& FontsDirSetting() {
+  static std::string dir;
+  return dir;
+}
+
+}  // namespace
+
+void ZvFont::SetFontsDir(std::string dir) { FontsDirSetting() = std::move(dir); }
+
+std::string ZvFont::FontsDir() {
+  if (!FontsDirSetting().empty()) return FontsDirSetting();
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string("Fonts") : (exe.parent_path() / "Fonts").string();
+}
+
+platform::FontStyle ZvFont::ToPlatformStyle(ZvFontStyle style) {
+  switch (style) {
+    case ZvFontStyle::Bold:
+      return platform::FontStyle::Bold;
+    case ZvFontStyle::Italic:
+      return platform::FontStyle::Italic;
+    case ZvFontStyle::BoldAndItalic:
+      return platform::FontStyle::BoldItalic;
+    default:
+      return platform::FontStyle::Normal;
+  }
+}
+
+ZvFontRef ZvFont::Apply(platform::UiText* text, const std::string& key, bool bold, bool italic) {
+  if (!text) return nullptr;
+  bool realBold = false;
+  ZvFontRef font = Of(key, bold, &realBold);
+  text->SetFamily(font ? font->Family() : std::string());
+  text->SetStyle(ToPlatformStyle(StyleFor(bold, italic, realBold)));
+  return font;
+}

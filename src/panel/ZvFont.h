@@ -8,6 +8,11 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+class UiText;
+enum class FontStyle;
+}  // namespace platform
+
 enum class ZvFontStyle { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
 
 // Vertical ink extent of one character relative to the baseline, y up; empty when maxY <= minY.
@@ -21,6 +26,8 @@ class ZvFontFace {
  public:
   virtual ~ZvFontFace() = default;
   virtual std::string Name() const = 0;  // the toolkit's own name for the font
+  // The family a text element draws it with.
+  virtual std::string Family() const { return Name(); }
   virtual int Size() const = 0;          // the size it was made at
   virtual float LineHeight() const = 0;  // at Size()
   virtual float Ascent() const = 0;      // at Size()
@@ -64,6 +71,10 @@ class ZvFont {
   // Replaces the platform answers and forgets every cached font and diagnostic (start-up, tests).
   // Null returns to the real platform.
   static void SetFacts(std::shared_ptr<ZvFontFacts> facts);
+  // Where the app's own font files lie ("Fonts" beside the program unless set).
+  static void SetFontsDir(std::string dir);
+  static std::string FontsDir();
+  static platform::FontStyle ToPlatformStyle(ZvFontStyle style);
 
   static FaceKind KindOf(std::string_view key);
   static const std::vector<std::string>& KeywordsOf(FaceKind kind);
@@ -71,6 +82,9 @@ class ZvFont {
   static bool IsCjkFamily(std::string_view key);
   static bool LooksCjk(std::string_view lowerName);
 
+  // Sets a text element's font for a key and its style (synthetic bold only without a real bold
+  // face) and returns the font; nothing happens for a missing element.
+  static ZvFontRef Apply(platform::UiText* text, const std::string& key, bool bold, bool italic);
   // The family font of a key; the shared font for an empty key. Never null while any font exists.
   static ZvFontRef Of(const std::string& key);
   // The font for a key and weight; realBold tells whether a real bold face was found.

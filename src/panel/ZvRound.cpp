@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 namespace {
@@ -162,4 +163,83 @@ ZvRoundImage ZvRound::ArcPixels(float radius, float width, float startDeg, float
   img.pixelsPerUnit = float(g * 100);
   img.name = "ZvRoundArc";
   return img;
+}
+
+namespace {
+
+using SpritePtr = std::shared_ptr<platform::Sprite>;
+
+struct SpriteCaches {
+  std::map<ZvFillKey, SpritePtr> fill;
+  std::map<ZvRingKey, SpritePtr> ring;
+  std::map<ZvArcKey, SpritePtr> arc;
+  SpritePtr circle, glow, tri;
+  std::map<const platform::Sprite*, std::pair<std::weak_ptr<platform::Sprite>, std::string>> names;
+};
+
+SpriteCaches& Caches() {
+  static SpriteCaches caches;
+  return caches;
+}
+
+}  // namespace
+
+std::shared_ptr<platform::Texture> ZvRound::NewTex(int width, int height) {
+  return platform::Texture::Filled(width, height, platform::Color::Clear());
+}
+
+std::shared_ptr<platform::Sprite> ZvRound::SpriteOf(const ZvRoundImage& image) {
+  std::string err;
+  auto tex = platform::Texture::FromRgba32(image.width, image.height, image.rgba, &err, platform::RowOrder::TopDown);
+  if (!tex) return nullptr;
+  auto sprite = platform::Sprite::Whole(std::move(tex), image.pixelsPerUnit,
+                                        platform::Borders{image.border, image.border, image.border, image.border});
+  if (sprite && !image.name.empty()) Caches().names[sprite.get()] = {sprite, image.name};
+  return sprite;
+}
+
+std::string ZvRound::NameOf(const platform::Sprite* sprite) {
+  auto& names = Caches().names;
+  auto it = names.find(sprite);
+  return it == names.end() || it->second.first.expired() ? std::string() : it->second.second;
+}
+
+std::shared_ptr<platform::Sprite> ZvRound::Build(float radius, float border, bool solid) {
+  return SpriteOf(BuildPixels(radius, border, solid));
+}
+
+std::shared_ptr<platform::Sprite> ZvRound::Fill(float radius) {
+  SpritePtr& slot = Caches().fill[FillKey(radius)];
+  if (!slot) slot = Build(radius, 0, true);
+  return slot;
+}
+
+std::shared_ptr<platform::Sprite> ZvRound::Ring(float radius, float border) {
+  SpritePtr& slot = Caches().ring[RingKey(radius, border)];
+  if (!slot) slot = Build(radius, border, false);
+  return slot;
+}
+
+std::shared_ptr<platform::Sprite> ZvRound::Arc(float radius, float width, float startDeg, float sweepDeg) {
+  SpritePtr& slot = Caches().arc[ArcKey(radius, width, startDeg, sweepDeg)];
+  if (!slot) slot = SpriteOf(ArcPixels(radius, width, startDeg, sweepDeg));
+  return slot;
+}
+
+std::shared_ptr<platform::Sprite> ZvRound::Circle() {
+  SpritePtr& slot = Caches().circle;
+  if (!slot) slot = SpriteOf(CirclePixels());
+  return slot;
+}
+
+std::shared_ptr<platform::Sprite> ZvRound::Glow() {
+  SpritePtr& slot = Caches().glow;
+  if (!slot) slot = SpriteOf(GlowPixels());
+  return slot;
+}
+
+std::shared_ptr<platform::Sprite> ZvRound::Tri() {
+  SpritePtr& slot = Caches().tri;
+  if (!slot) slot = SpriteOf(TriPixels());
+  return slot;
 }

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
+
+#include "platform/gfx/Sprite.h"
+#include "platform/gfx/Texture.h"
 
 // One generated picture: every texel white, the shape's coverage in alpha. Row 0 is the top row
 // (the order textures take their pixels in); shapes that have an "up" (triangle, arc angles) are
@@ -63,4 +66,21 @@ class ZvRound {
   static ZvRoundImage TriPixels();     // 48 x 48 upward triangle, hard-edged
   // Anti-aliased arc from startDeg (0 to the right, counter-clockwise) over sweepDeg.
   static ZvRoundImage ArcPixels(float radius, float width, float startDeg, float sweepDeg);
+
+  // Sprites, white with the shape in alpha, made on first request and shared for the app's life.
+  // UI thread only. Fill and Ring are nine-sliced: stretched to any size their corners keep the radius.
+  static std::shared_ptr<platform::Sprite> Fill(float radius);
+  static std::shared_ptr<platform::Sprite> Ring(float radius, float border);
+  static std::shared_ptr<platform::Sprite> Circle();
+  static std::shared_ptr<platform::Sprite> Glow();
+  static std::shared_ptr<platform::Sprite> Tri();
+  static std::shared_ptr<platform::Sprite> Arc(float radius, float width, float startDeg, float sweepDeg);
+  // A new, uncached rounded sprite (Fill and Ring use it).
+  static std::shared_ptr<platform::Sprite> Build(float radius, float border, bool solid);
+  // A new transparent w x h texture.
+  static std::shared_ptr<platform::Texture> NewTex(int width, int height);
+  // The sprite of a generated picture: whole texture, centred pivot, its pixels per unit and border.
+  static std::shared_ptr<platform::Sprite> SpriteOf(const ZvRoundImage& image);
+  // The name given to a sprite made here ("ZvRoundFill_8", ...), empty for others.
+  static std::string NameOf(const platform::Sprite* sprite);
 };

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <vector>
+
+#include "platform/sys/PlatformLog.h"
+
 namespace {
 
 TEST(ZvRegex, MatchesGroupsAndUnicode) {
@@ -32,6 +37,25 @@ TEST(ZvRegex, CatastrophicPatternHitsALimitAndMisses) {
 
 TEST(ZvRegex, InvalidUtf8SubjectDoesNotFail) {
   EXPECT_TRUE(ZvRegex::Search("OK", std::string("\xFF" "OK", 3), ZvRegex::Case::Sensitive));
+}
+
+TEST(ZvRegex, EachFailingPatternIsLoggedOnce) {
+  std::mutex mu;
+  std::vector<std::string> lines;
+  platform::SetLogSink([&](platform::LogLevel, std::string_view line) {
+    std::lock_guard lock(mu);
+    lines.emplace_back(line);
+  });
+  std::string heavy(40, 'b');
+  heavy += '!';
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(ZvRegex::Search("([b", "b", ZvRegex::Case::Sensitive));       // does not compile
+    EXPECT_FALSE(ZvRegex::Search("^(b+)+$", heavy, ZvRegex::Case::Sensitive));  // hits the match limit
+  }
+  platform::SetLogSink({});
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("([b"), std::string::npos);
+  EXPECT_NE(lines[1].find("^(b+)+$"), std::string::npos);
 }
 
 }  // namespace

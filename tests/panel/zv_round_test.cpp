@@ -1,10 +1,15 @@
 // Generated rounded pictures: sizes, nine-slice borders, texel shapes and cache keys.
 #include "panel/ZvRound.h"
+#include "panel/ZvRoundMask.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiMasks.h"
+#include "platform_ui/UiTestSupport.h"
 
 namespace {
 
@@ -196,6 +201,126 @@ TEST(ZvRound, CacheKeysTellShapesApart) {
     EXPECT_EQ(ZvRound::ArcKey(c.a[0], c.a[1], c.a[2], c.a[3]) == ZvRound::ArcKey(c.b[0], c.b[1], c.b[2], c.b[3]),
               c.same);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ZvRoundSprites, CachedByExactKeys) {
+  auto first = ZvRound::Fill(8);
+  EXPECT_EQ(ZvRound::Fill(8.004f), first);
+  EXPECT_NE(ZvRound::Fill(8), ZvRound::Fill(8.006f));
+  EXPECT_EQ(ZvRound::Fill(-1), ZvRound::Fill(0));
+  EXPECT_NE(ZvRound::Ring(8, 12), ZvRound::Ring(8.01f, 2));
+  EXPECT_EQ(ZvRound::Ring(8, 0.2f), ZvRound::Ring(8, 0.5f));
+  EXPECT_NE(ZvRound::Arc(10, 2, 125, 290), ZvRound::Arc(10, 2, 154, 0));
+  EXPECT_EQ(ZvRound::Arc(10, 2, 125, 290), ZvRound::Arc(10, 2, 125, 290));
+  EXPECT_EQ(ZvRound::Circle(), ZvRound::Circle());
+  EXPECT_NE(ZvRound::Build(8, 0, true), ZvRound::Fill(8));  // Build always makes a new one
+  // The two shapes behind a colliding pair really differ.
+  EXPECT_NE(ZvRound::Ring(8, 12)->Border(), ZvRound::Ring(8.01f, 2)->Border());
+}
+
+TEST(ZvRoundSprites, SpritesCarryTheirPictures) {
+  auto fill = ZvRound::Fill(8);
+  ASSERT_TRUE(fill);
+  EXPECT_EQ(fill->GetTexture()->Width(), 80);
+  EXPECT_FLOAT_EQ(fill->PixelsPerUnit(), 400);
+  EXPECT_EQ(fill->Border(), (platform::Borders{36, 36, 36, 36}));
+  EXPECT_EQ(fill->Pivot(), platform::Vec2(0.5f, 0.5f));
+  EXPECT_EQ(ZvRound::NameOf(fill.get()), "ZvRoundFill_8");
+  EXPECT_EQ(ZvRound::NameOf(ZvRound::Ring(6, 1.5f).get()), "ZvRoundRing_6_1.5");
+  EXPECT_EQ(ZvRound::NameOf(ZvRound::Circle().get()), "");
+  EXPECT_EQ(ZvRound::NameOf(ZvRound::Build(3, 1, false).get()), "ZvRoundRing_3_1");
+  EXPECT_EQ(ZvRound::Circle()->Border(), platform::Borders{});
+  const auto& tex = *fill->GetTexture();
+  EXPECT_EQ(tex.PixelAt(40, 40), platform::Color::White());
+  EXPECT_EQ(tex.PixelAt(0, 0).a, 0);
+  // Texture texel (0, 0) is the bottom-left one: the triangle's base is at the bottom.
+  const auto& tri = *ZvRound::Tri()->GetTexture();
+  EXPECT_EQ(tri.PixelAt(0, 0).a, 1);
+  EXPECT_EQ(tri.PixelAt(24, 47).a, 0);
+  EXPECT_EQ(tri.PixelAt(24, 46).a, 1);
+  EXPECT_EQ(ZvRound::NameOf(ZvRound::Tri().get()), "ZvRoundTri");
+  auto tex2 = ZvRound::NewTex(5, 7);
+  ASSERT_TRUE(tex2);
+  EXPECT_EQ(std::make_pair(tex2->Width(), tex2->Height()), std::make_pair(5, 7));
+  EXPECT_EQ(tex2->PixelAt(2, 2).a, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ZvRoundMaskMesh, OutlineAndFan) {
+  platform::UiMeshData mesh;
+  const platform::Rect rect(-50, -20, 100, 40);
+  ZvRoundMask::BuildMesh(mesh, rect, 30);  // rounds with 20, half the height
+  ASSERT_EQ(mesh.vertices.size(), 1u + 4 * 25);
+  ASSERT_EQ(mesh.indices.size(), 3u * 100);
+  EXPECT_EQ(mesh.vertices[0].position, platform::Vec2(0, 0));
+  auto near = [](platform::Vec2 got, platform::Vec2 want) {
+    return std::fabs(got.x - want.x) < 1e-3f && std::fabs(got.y - want.y) < 1e-3f;
+  };
+  EXPECT_TRUE(near(mesh.vertices[1].position, {-50, 0}));     // bottom left arc starts at 180 degrees
+  EXPECT_TRUE(near(mesh.vertices[25].position, {-30, -20}));  // and ends at 270
+  EXPECT_TRUE(near(mesh.vertices[26].position, {30, -20}));   // bottom right
+  EXPECT_TRUE(near(mesh.vertices[51].position, {50, 0}));     // top right starts at 0
+  EXPECT_TRUE(near(mesh.vertices[100].position, {-50, 0}));   // top left ends at 180
+  double a = 225 * std::numbers::pi / 180;                    // the middle of the bottom-left arc
+  EXPECT_TRUE(near(mesh.vertices[13].position, {float(-30 + 20 * std::cos(a)), float(0 + 20 * std::sin(a))}));
+  // A fan: every triangle starts at the centre and the last one closes on the first outline point.
+  for (size_t t = 0; t < 100; ++t) {
+    EXPECT_EQ(mesh.indices[t * 3], 0u);
+    EXPECT_EQ(mesh.indices[t * 3 + 1], t + 1);
+  }
+  EXPECT_EQ(mesh.indices.back(), 1u);
+
+  for (float radius : {0.0f, 0.01f, -5.0f}) {
+    SCOPED_TRACE(radius);
+    ZvRoundMask::BuildMesh(mesh, rect, radius);
+    ASSERT_EQ(mesh.vertices.size(), 5u);
+    EXPECT_EQ(mesh.vertices[1].position, platform::Vec2(-50, -20));
+    EXPECT_EQ(mesh.vertices[3].position, platform::Vec2(50, 20));
+    EXPECT_EQ(mesh.indices, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1}));
+  }
+  ZvRoundMask::BuildMesh(mesh, platform::Rect(0, 0, 0.01f, 40), 5);
+  EXPECT_TRUE(mesh.vertices.empty());
+  EXPECT_TRUE(mesh.indices.empty());
+}
+
+class ZvRoundMaskTest : public UiTest {};
+
+TEST_F(ZvRoundMaskTest, ClipsChildrenToRoundedCorners) {
+  canvas->SetClearColor(platform::Color::Black());
+  platform::UiObject* clip = Root()->AddChild("BgClip");
+  clip->SetSizeDelta({200, 100});  // centred in the 400 x 300 canvas: x 100..300, y 100..200 from the top
+  auto* mask = clip->AddComponent<ZvRoundMask>();
+  mask->SetRadius(40);
+  clip->AddComponent<platform::UiMask>()->SetShowGraphic(false);
+  platform::UiObject* bg = clip->AddChild("Bg");
+  bg->Stretch();
+  bg->AddComponent<platform::UiImage>()->SetColor(platform::Color(1, 0, 0, 1));
+
+  EXPECT_TRUE(NearColor(hooks->PixelAt({200, 150}), {1, 0, 0, 1}));  // centre
+  EXPECT_TRUE(NearColor(hooks->PixelAt({103, 150}), {1, 0, 0, 1}));  // left edge, middle
+  EXPECT_TRUE(NearColor(hooks->PixelAt({102, 102}), {0, 0, 0, 1}));  // cut corner
+  EXPECT_TRUE(NearColor(hooks->PixelAt({297, 197}), {0, 0, 0, 1}));
+  EXPECT_TRUE(NearColor(hooks->PixelAt({130, 130}), {1, 0, 0, 1}));  // inside the arc
+  EXPECT_EQ(canvas->HitTest(hooks->ToScreen({102, 102})), nullptr);
+  EXPECT_EQ(canvas->HitTest(hooks->ToScreen({200, 150})), bg);
+
+  canvas->Render();
+  mask->SetRadius(40.00001f);  // about equal: nothing to rebuild
+  EXPECT_FALSE(canvas->IsDirty());
+  mask->SetRadius(0);
+  EXPECT_TRUE(canvas->IsDirty());
+  EXPECT_TRUE(NearColor(hooks->PixelAt({102, 102}), {1, 0, 0, 1}));  // square corners now
+  clip->SetSizeDelta({100, 100});                                    // a new size rebuilds the mesh too
+  mask->SetRadius(50);
+  EXPECT_TRUE(NearColor(hooks->PixelAt({160, 110}), {0, 0, 0, 1}));  // a circle now
+  EXPECT_TRUE(NearColor(hooks->PixelAt({200, 110}), {1, 0, 0, 1}));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Text helpers of device control: trims, ASCII case folding, hex forms, UTF-8 decoding.
 #include "devices/detail/DevText.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -56,13 +58,27 @@ std::string_view TrimWhite(std::string_view s) {
 size_t FindIgnoreCase(std::string_view hay, std::string_view needle, size_t from) {
   if (from > hay.size()) return std::string_view::npos;
   if (needle.empty()) return from;
-  if (needle.size() > hay.size()) return std::string_view::npos;
-  const char first = AsciiLower(needle[0]);
-  for (size_t i = from; i + needle.size() <= hay.size(); ++i) {
-    if (AsciiLower(hay[i]) != first) continue;
-    size_t k = 1;
-    while (k < needle.size() && AsciiLower(hay[i + k]) == AsciiLower(needle[k])) ++k;
-    if (k == needle.size()) return i;
+  if (needle.size() > hay.size() - from) return std::string_view::npos;
+  const size_t last = hay.size() - needle.size();  // the last position a match may start at
+  auto matchesAt = [&](size_t i) {
+    for (size_t k = 1; k < needle.size(); ++k)
+      if (AsciiLower(hay[i + k]) != AsciiLower(needle[k])) return false;
+    return true;
+  };
+  // The next position at or after i that holds byte c (memchr runs far faster than a byte loop).
+  auto next = [&](char c, size_t i) -> size_t {
+    if (i > last) return std::string_view::npos;
+    const void* p = std::memchr(hay.data() + i, c, last - i + 1);
+    return p ? size_t(static_cast<const char*>(p) - hay.data()) : std::string_view::npos;
+  };
+  const char lo = AsciiLower(needle[0]), up = AsciiUpper(needle[0]);
+  size_t pl = next(lo, from);
+  size_t pu = lo == up ? std::string_view::npos : next(up, from);
+  while (pl != std::string_view::npos || pu != std::string_view::npos) {
+    size_t i = std::min(pl, pu);
+    if (matchesAt(i)) return i;
+    if (i == pl) pl = next(lo, i + 1);
+    if (i == pu) pu = next(up, i + 1);
   }
   return std::string_view::npos;
 }

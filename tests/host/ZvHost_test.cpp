@@ -1,0 +1,231 @@
+// The host's lifecycle: data folder, settings, the stored project, the queue, run.txt, Start and Stop.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "host/HostTestKit.h"
+#include "host/ZvProto.h"
+#include "platform/net/Tcp.h"
+#include "platform/sys/Files.h"
+
+namespace hosttest {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using Strings = std::vector<std::string>;
+
+const char* kProject = R"({"name":"Hall","pages":[
+  {"id":"p1","name":"Main","widgets":[{"id":"b","actions":{"click":[{"kind":"run","targets":[{"widget":"x"}]},
+                                                                     {"target":"t","data":"hi"}]}}]},
+  {"id":"ov","name":"Pop","overlay":true}]})";
+
+class HostLifecycleTest : public HostFixture {
+ protected:
+  fs::path DataDir() const { return _root / "Zelvane"; }
+  void WriteData(const std::string& name, const std::string& text) {
+    fs::create_directories(DataDir());
+    ASSERT_TRUE(platform::AtomicWriteFile((DataDir() / name).string(), text, nullptr));
+  }
+  Strings FilesUnderRoot() const {
+    Strings out;
+    for (const auto& e : fs::recursive_directory_iterator(_root)) out.push_back(fs::relative(e.path(), _root).string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+TEST_F(HostLifecycleTest, SettingsAreRestoredAndLogged) {
+  struct Case {
+    std::string settings;
+    bool echo;
+    std::string lastPage, line;
+  };
+  const Case cases[] = {
+      {R"({"lastPage":"p3","echoView":false})", false, "p3", "已恢复上次设置：页面 p3 / 回显 关"},
+      {R"({"lastPage":"p3"})", true, "p3", "已恢复上次设置：页面 p3 / 回显 开"},
+      {R"({"echoView":"no"})", true, "", "已恢复上次设置：页面 （默认首页） / 回显 开"},
+      {R"({"lastPage":)", true, "", "设置读取失败（忽略）: "},
+      {R"([1,2])", true, "", "设置读取失败（忽略）: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    host = std::make_unique<ZvHost>(sched);
+    log.Clear();
+    WriteData("settings.json", c.settings);
+    host->LoadSettings();
+    EXPECT_EQ(host->EchoViewOn(), c.echo);
+    EXPECT_EQ(host->LastPage(), c.lastPage);
+    EXPECT_TRUE(log.Has(c.line)) << c.line;
+  }
+}
+
+TEST_F(HostLifecycleTest, StoredProjectIsAppliedOrRefused) {
+  struct Case {
+    std::string stored;  // "" = no project.json
+    bool loaded;
+    std::string storedText, line, countLine;
+  };
+  const Case cases[] = {
+      {kProject, true, kProject, "已载入本机工程: Hall（2 页面），冷启动回首页（忽略上次页面 p3）",
+       "工程动作统计：执行按钮序列 1 个"},
+      // Valid JSON the model refuses: the text is kept for "proj.get", no project.
+      {R"({"pages":[5]})", false, R"({"pages":[5]})", "载入本机工程失败: ", "工程动作统计：执行按钮序列 0 个"},
+      {R"({"pages":)", false, "", "载入本机工程失败: ", "工程动作统计：执行按钮序列 0 个"},
+      {"", false, "", "本机暂无工程，等待编辑器上传…", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    fs::remove_all(DataDir());
+    host = std::make_unique<ZvHost>(sched);
+    host->onApplyProject = [this](std::shared_ptr<const ZvProject> p, const std::string& page) {
+      events.push_back("apply " + p->name + " [" + page + "]");
+    };
+    events.clear();
+    log.Clear();
+    WriteData("settings.json", R"({"lastPage":"p3"})");
+    if (!c.stored.empty()) WriteData("project.json", c.stored);
+    host->LoadSettings();
+    host->LoadLocalProject();
+    EXPECT_EQ(host->Project() != nullptr, c.loaded);
+    EXPECT_EQ(events, c.loaded ? Strings{"apply Hall []"} : Strings{});
+    EXPECT_EQ(host->ProjectJson(), c.storedText);
+    EXPECT_TRUE(log.Has(c.line)) << c.line;
+    if (c.countLine.empty())
+      EXPECT_FALSE(log.Has("工程动作统计"));
+    else
+      EXPECT_TRUE(log.Has(c.countLine)) << c.countLine;
+  }
+}
+
+TEST_F(HostLifecycleTest, SetCurrentPageSavesOnlyNewOrdinaryPages) {
+  Use(kProject);
+  const std::string settings = (DataDir() / "settings.json").string();
+  auto savedPage = [&]() -> std::string {
+    auto text = platform::ReadFile(settings, nullptr);
+    if (!text) return "(none)";
+    return Json::parse(*text)["lastPage"];
+  };
+  struct Step {
+    std::string page, current, saved;
+  };
+  const Step steps[] = {
+      {"ov", "ov", "(none)"},  // an overlay changes the current page only
+      {"p1", "p1", "p1"},
+      {"p1", "p1", "(none)"},  // the same page again is not saved again
+      {"", "", "(none)"},
+      {"p2", "p2", "p2"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.page);
+    platform::RemoveFile(settings);
+    host->SetCurrentPage(s.page);
+    EXPECT_EQ(host->CurrentPageId, s.current);
+    EXPECT_EQ(savedPage(), s.saved);
+  }
+  EXPECT_EQ(host->LastPage(), "p2");
+}
+
+TEST_F(HostLifecycleTest, TickRunsItemsPostedWhileDrainingAndSurvivesAThrow) {
+  Strings ran;
+  host->PostMain([&] {
+    ran.push_back("first");
+    host->PostMain([&] { ran.push_back("posted while draining"); });
+  });
+  host->PostMain([] { throw std::runtime_error("boom"); });
+  host->PostMain([&] { ran.push_back("after the throw"); });
+  host->Tick();
+  EXPECT_THAT(ran, ElementsAre("first", "after the throw", "posted while draining"));
+  EXPECT_TRUE(log.Has("主线程任务异常: boom"));
+}
+
+TEST_F(HostLifecycleTest, StatusToastAndLogLinesKeepTheirText) {
+  host->Status("s {0}");
+  host->ToastMsg("t");
+  EXPECT_TRUE(events.empty()) << "hand-offs wait for the tick";
+  host->Tick();
+  EXPECT_THAT(events, ElementsAre("status s {0}", "toast t"));
+  host->LogLine("a {0} {x} b");
+  EXPECT_TRUE(log.Has("a {0} {x} b"));
+}
+
+TEST_F(HostLifecycleTest, DiagRunWritesTimedLinesAndDeletesAnOversizedFile) {
+  const std::string run = (_root / "run.txt").string();
+  ZvHost::DiagRun("hello {1}");
+  auto text = platform::ReadFile(run, nullptr);
+  ASSERT_TRUE(text);
+  const std::string stamp = platform::FormatLocalTime(host->NowMs(), "%m-%d %H:%M:%S");
+  EXPECT_EQ(*text, "[" + stamp + "] hello {1}\n");
+  EXPECT_TRUE(std::regex_match(*text, std::regex(R"(\[\d\d-\d\d \d\d:\d\d:\d\d\] hello \{1\}\n)")));
+  EXPECT_TRUE(log.Has("hello {1}"));
+
+  const std::string line = "[" + stamp + "] x\n";
+  struct Case {
+    int64_t size, after;
+  };
+  const Case cases[] = {{524288, 524288 + static_cast<int64_t>(line.size())},
+                        {524289, static_cast<int64_t>(line.size())}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    ASSERT_TRUE(platform::AtomicWriteFile(run, std::string(c.size, 'a'), nullptr));
+    ZvHost::DiagRun("x");
+    EXPECT_EQ(platform::FileSize(run), c.after);
+  }
+}
+
+TEST_F(HostLifecycleTest, StopOfANeverStartedHostOnlyWritesSettings) {
+  host->Stop();
+  EXPECT_THAT(FilesUnderRoot(), ElementsAre("Zelvane", "Zelvane/settings.json"));
+  auto saved = Json::parse(*platform::ReadFile((DataDir() / "settings.json").string(), nullptr));
+  EXPECT_EQ(saved, Json::parse(R"({"lastPage":"","echoView":true})"));
+  EXPECT_NE(platform::ReadFile((DataDir() / "settings.json").string(), nullptr)->find('\n'), std::string::npos)
+      << "indented";
+  EXPECT_FALSE(log.Has("运行宿主已停止"));
+}
+
+// Tests below bind the fixed control port.
+
+TEST_F(HostLifecycleTest, FirstStartCreatesTheDataFolderAndStopSavesSettings) {
+  host->Start();
+  EXPECT_TRUE(host->Running());
+  EXPECT_TRUE(fs::is_directory(DataDir() / "assets"));
+  EXPECT_TRUE(log.Has("本机暂无工程，等待编辑器上传…"));
+  EXPECT_FALSE(log.Has("工程动作统计"));
+  EXPECT_TRUE(log.Has("安卓 Pad 运行宿主启动：监听 24690，可被编辑器发现并上传"));
+  host->Tick();
+  EXPECT_THAT(events, ElementsAre("status 运行宿主就绪，等待编辑器上传工程"));
+
+  // The listener accepts on loopback (and, until the link takes over, closes at once).
+  std::string err;
+  platform::Socket peer = platform::TcpConnect("127.0.0.1", ZvProto::PortControl, 1000, &err);
+  EXPECT_TRUE(peer.Valid()) << err;
+  peer.Close();
+
+  host->Stop();
+  EXPECT_FALSE(host->Running());
+  EXPECT_TRUE(log.Has("运行宿主已停止"));
+  EXPECT_TRUE(fs::exists(DataDir() / "settings.json"));
+  EXPECT_EQ(fs::status(DataDir() / "settings.json").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  // The port is free again.
+  platform::Socket again = platform::TcpListen(ZvProto::PortControl, 1, &err);
+  EXPECT_TRUE(again.Valid()) << err;
+}
+
+TEST_F(HostLifecycleTest, TakenControlPortLeavesTheHostStoppedButActionsWork) {
+  std::string err;
+  platform::Socket taken = platform::TcpListen(ZvProto::PortControl, 1, &err);
+  ASSERT_TRUE(taken.Valid()) << err;
+  WriteData("project.json", kProject);
+  host->Start();
+  EXPECT_FALSE(host->Running());
+  EXPECT_TRUE(log.Has("控制端口 24690 监听失败："));
+  host->Tick();
+  EXPECT_THAT(events, ElementsAre("apply Hall ", "status 运行宿主启动失败：控制端口被占用"));
+  host->HandleLocalEvent("b", "click", "");
+  Settle();
+  EXPECT_EQ(devices->Commands(), Strings{"t:hi"});
+}
+
+}  // namespace
+}  // namespace hosttest
