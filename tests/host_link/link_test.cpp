@@ -215,7 +215,7 @@ TEST_F(LinkTest, ProjectPutIsStoredAppliedAndReturned) {
   ASSERT_TRUE(d);
   EXPECT_EQ((*d)["dataDir"], host.dir);
   EXPECT_EQ((*d)["project"], project);
-  EXPECT_EQ(fs::exists(host.projectPath + ".tmp"), false);
+  EXPECT_EQ(FilesIn(host.dir), (std::vector<std::string>{"assets", "project.json"}));  // no temporary left
 }
 
 TEST_F(LinkTest, ProjectPutFailures) {
@@ -576,6 +576,30 @@ TEST_F(LinkTest, PeerThatStopsReadingStallsOnlyItself) {
   }
   auto third = Hello();
   EXPECT_TRUE(Alive(*third));
+}
+
+TEST_F(LinkTest, ConcurrentSendersNeverInterleaveFrames) {
+  auto a = Connect();
+  ASSERT_TRUE(WaitUntil([&] { return link.SnapshotClients(false).size() == 1; }));
+  auto peer = link.SnapshotClients(false)[0];
+  const std::string x(3 << 20, 'x'), y(3 << 20, 'y');
+  std::thread t1([&] {
+    for (int i = 0; i < 4; ++i) link.SendRaw(peer, 2, x);
+  });
+  std::thread t2([&] {
+    for (int i = 0; i < 4; ++i) link.SendRaw(peer, 2, y);
+  });
+  t1.join();
+  t2.join();
+  int xs = 0, ys = 0;
+  for (int i = 0; i < 8; ++i) {
+    auto f = a->WaitRaw(10000);
+    ASSERT_TRUE(f);
+    if (*f == x) ++xs;
+    if (*f == y) ++ys;
+  }
+  EXPECT_EQ(xs, 4);
+  EXPECT_EQ(ys, 4);
 }
 
 TEST_F(LinkTest, StopClosesEveryPeer) {
