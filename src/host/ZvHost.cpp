@@ -108,11 +108,6 @@ bool ZvHost::Running() const { return _running; }
 
 void ZvHost::Tick() {
   _main.Drain([](const std::string& message) { ZvLog::E("{0}", "主线程任务异常: " + message); });
-  {
-    // Link threads read the page through this copy, never the UI thread's own field.
-    std::lock_guard lock(_projLock);
-    if (_pageForPeers != CurrentPageId) _pageForPeers = CurrentPageId;
-  }
   _devices->TickBindTimeout();
   _devices->TickTogglePoll();
 }
@@ -150,19 +145,15 @@ std::string ZvHost::ProjectJson() const {
   return _projJson;
 }
 
-void ZvHost::SetProjectJson(const std::string& text) {
-  std::lock_guard lock(_projLock);
-  _projJson = text;
-}
-
-std::string ZvHost::PageForPeers() const {
-  std::lock_guard lock(_projLock);
-  return _pageForPeers;
-}
 
 void ZvHost::ResolveDataDir() {
   if (dataDir.empty()) dataDir = platform::JoinPath(platform::Device().persistentDataPath, "Zelvane");
   _store.SetDataDir(dataDir);
+}
+
+void ZvHost::SetProjectJson(const std::string& text) {
+  std::lock_guard lock(_projLock);
+  _projJson = text;
 }
 
 bool ZvHost::LoadSettings() {
@@ -237,10 +228,21 @@ void ZvHost::ApplyProjectOnMain(std::shared_ptr<const ZvProject> project, const 
 }
 
 void ZvHost::SetCurrentPage(const std::string& pageId) {
-  CurrentPageId = pageId;
+  SetCurrentPageId(pageId);
   if (pageId.empty() || IsOverlayPage(pageId) || pageId == _lastPage) return;
   _lastPage = pageId;
   SaveSettings();
+}
+
+void ZvHost::SetCurrentPageId(const std::string& pageId) {
+  CurrentPageId = pageId;
+  std::lock_guard lock(_pageLock);
+  _pageSnapshot = pageId;
+}
+
+std::string ZvHost::CurrentPageSnapshot() const {
+  std::lock_guard lock(_pageLock);
+  return _pageSnapshot;
 }
 
 bool ZvHost::IsOverlayPage(const std::string& pageId) const {
@@ -357,4 +359,8 @@ int ZvHost::VxWinOf(const ZvWidget* player) const {
     }
   }
   return player->vxWin < 2 ? 1 : player->vxWin;
+}
+
+ZvHost::EchoEndpoint ZvHost::ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) {
+  return _media->ResolveEcho(target, on, quality, maxW, fps);
 }

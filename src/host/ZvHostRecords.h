@@ -24,3 +24,13 @@ struct ZvHostEchoOv {
   int quality = 0;
   int fps = 0;
 };
+
+// Where an echo view's pictures come from, as the echo resolution gives it.
+struct ZvHostEchoEndpoint {
+  std::string host;
+  int port = 24692;
+  std::string name;
+  bool remote = false;
+  bool on = false;
+  std::string note;
+};

@@ -32,7 +32,7 @@ void ZvLinkBridge::SetProjectJsonText(const std::string& text) { _host.SetProjec
 std::shared_ptr<const ZvProject> ZvLinkBridge::CurrentProject() { return _host.Project(); }
 
 std::string ZvLinkBridge::WelcomePageId() {
-  std::string page = _host.PageForPeers();
+  std::string page = _host.CurrentPageSnapshot();
   return page.empty() ? _host.HomePageId() : page;
 }
 
@@ -88,7 +88,22 @@ ZvLinkSendResult ZvLinkBridge::SendToTarget(const std::string& targetId, const s
   return out;
 }
 
-ZvLinkEchoEndpoint ZvLinkBridge::ResolveEcho(const std::string& target, bool on, int, int, int) {
+ZvLinkEchoEndpoint ZvLinkBridge::ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) {
+  ZvHost::EchoEndpoint r = _host.ResolveEcho(target, on, quality, maxW, fps);
+  if (r.on || !r.host.empty() || !r.note.empty()) {
+    ZvLinkEchoEndpoint ep;
+    ep.on = r.on;
+    ep.host = r.host;
+    ep.port = r.port;
+    ep.remote = r.remote;
+    ep.name = r.name;
+    ep.note = r.note;
+    return ep;
+  }
+  return ResolveEchoFromPeers(target, on);
+}
+
+ZvLinkEchoEndpoint ZvLinkBridge::ResolveEchoFromPeers(const std::string& target, bool on) {
   ZvLinkEchoEndpoint ep;
   ep.port = ZvProto::PortEcho;
   if (!on) {

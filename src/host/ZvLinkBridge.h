@@ -36,9 +36,11 @@ class ZvLinkBridge : public ZvLinkHost, public ZvPeerSeam {
   void RunOnPool(std::function<void()> work) override;
   ZvLinkSendResult SendToTarget(const std::string& targetId, const std::string& data,
                                 const std::string& format) override;
-  // What the host knows until the echo views resolve endpoints themselves: a peer registered
-  // under the target (or the target's address), else the target read as an address.
+  // Through the host's echo seam; while that gives nothing, what the host knows itself.
   ZvLinkEchoEndpoint ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) override;
+  // A peer registered under the target (or the target's address), else the target read as an
+  // address; no "echo.cfg" is sent from here.
+  ZvLinkEchoEndpoint ResolveEchoFromPeers(const std::string& target, bool on);
   void LogLine(const std::string& text) override;
   void LogWarning(const std::string& text) override;
   int64_t NowMs() override;

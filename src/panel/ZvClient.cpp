@@ -1,6 +1,7 @@
 // The panel object: creation, start, the per-frame order and shut-down.
 #include "panel/ZvClient.h"
 
+#include "host/ZvDeviceBridge.h"
 #include "host/ZvHost.h"
 #include "host/ZvProto.h"
 #include "model/ZvLog.h"
@@ -26,6 +27,7 @@ ZvClient::ZvClient(platform::UiCanvas& canvas, platform::Scheduler& pool)
   _canvas.onBack = [this] { NoteBackKey(); };
   _host = std::make_unique<ZvHost>(pool);
   _host->hostName = platform::Device().deviceName + " Pad端";
+  _host->SetDeviceSeam(MakeDeviceBridge(*_host));
   WireHostCallbacks();
 }
 

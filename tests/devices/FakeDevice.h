@@ -1,10 +1,10 @@
 // Starts one Python fake device (tests/fakes/devices.py) as a child process and reads its lines.
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>

@@ -4,6 +4,7 @@ oversized replies. Prints "PORT <n>" once listening, then "RECV ..." for what ar
 import argparse
 import binascii
 import http.server
+import os
 import socket
 import sys
 import threading
@@ -140,7 +141,20 @@ def run_http(args):
     srv.serve_forever()
 
 
+def exit_with_parent():
+    """Ends the fake when the test that started it is gone, even after a crash."""
+    parent = os.getppid()
+
+    def watch():
+        while os.getppid() == parent:
+            time.sleep(0.5)
+        os._exit(0)
+
+    threading.Thread(target=watch, daemon=True).start()
+
+
 def main():
+    exit_with_parent()
     p = argparse.ArgumentParser()
     p.add_argument("kind", choices=["udp", "tcp", "http"])
     p.add_argument("--host", default="127.0.0.1")

@@ -153,8 +153,8 @@ TEST_F(PaintTest, MasksClipChildrenToRectangleMeshAndSpriteShape) {
     EXPECT_TRUE(NearColor(hooks->PixelAt({120, 100}), kRed));
     EXPECT_TRUE(NearColor(hooks->PixelAt({50, 100}), kBlack));   // outside the mask's rectangle
     EXPECT_TRUE(NearColor(hooks->PixelAt({150, 20}), kBlack));
-    if (kind != Kind::Rect) EXPECT_TRUE(NearColor(hooks->PixelAt({280, 100}), kBlack));  // shape's cut half
-    else EXPECT_TRUE(NearColor(hooks->PixelAt({280, 100}), kRed));
+    // The shaped masks cut the right half away; the rectangle keeps it.
+    EXPECT_TRUE(NearColor(hooks->PixelAt({280, 100}), kind == Kind::Rect ? kRed : kBlack));
     m->Destroy();
     Frame();
   }

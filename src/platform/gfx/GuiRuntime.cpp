@@ -26,3 +26,19 @@ bool IsHeadlessRuntime() {
 }
 
 }  // namespace platform
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps its pattern caches until the process ends; the leak checker would report
+// them for every program that draws text. They are not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
+#if defined(__SANITIZE_THREAD__)
+// QPainter splits large fills, blends and scales across Qt's own GUI thread pool and syncs
+// through futex-based locks the race checker cannot see (Qt is not built for it), so every large
+// draw looks like a race inside Qt Gui or Qt Core. Our own code holds no Qt object across threads.
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:libQt6Gui.so\n"
+         "race:libQt6Core.so\n";
+}
+#endif

@@ -3,6 +3,7 @@
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -150,8 +151,16 @@ Rect UiText::InkBounds() const {
     QTextLine line = l->layout->lineAt(i);
     float x = (r.width - l->widths[size_t(i)]) * hx;
     for (const QGlyphRun& run : line.glyphRuns()) {
-      QRectF b = run.boundingRect().translated(double(x), double(placed.blockTop));
-      ink = ink.isNull() ? b : ink.united(b);
+      // Per-glyph outlines: the run's own rectangle is the logical box, not the ink.
+      const QRawFont font = run.rawFont();
+      const QList<quint32> glyphs = run.glyphIndexes();
+      const QList<QPointF> positions = run.positions();
+      for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
+        QRectF b = font.boundingRect(glyphs[g]);
+        if (b.isEmpty()) continue;
+        b.translate(positions[g] + QPointF(double(x), double(placed.blockTop)));
+        ink = ink.isNull() ? b : ink.united(b);
+      }
     }
   }
   if (ink.isNull()) return {};
