@@ -16,7 +16,14 @@ class UiRawImage;
 }  // namespace platform
 
 class ZvEmptyState;
+class ZvFling;
 class ZvHost;
+class ZvPages;
+class ZvPageStandIn;
+class ZvPopups;
+class ZvScrollBoxes;
+class ZvTabBars;
+struct ZvPanelEnv;
 struct ZvPage;
 struct ZvProject;
 
@@ -66,9 +73,20 @@ class ZvClient {
   ZvPerfDiag& Diag() { return _diag; }
   bool HasPopup() const;
 
+  // Pages and popups, tab bars, scroll boxes and their kinetic scrolling.
+  ZvPages& Pages() { return *_pages; }
+  ZvPopups& Popups() { return *_popups; }
+  ZvTabBars& Tabs() { return *_tabs; }
+  ZvScrollBoxes& Boxes() { return *_boxes; }
+
  private:
   void WireHostCallbacks();
+  void WirePages();
   void UpdateEmptyState();
+  void PumpThumbs();
+  void UpdateButtonFade();
+  void ApplyFx();
+  void SyncEchoViews();
   std::shared_ptr<platform::Sprite> PageBackgroundSprite(const ZvPage* page) const;
 
   platform::UiCanvas& _canvas;
@@ -84,4 +102,11 @@ class ZvClient {
   double _echoVisT = 0;
   double _lastFrameTime = -1;
   bool _backPressed = false;
+  std::unique_ptr<ZvPanelEnv> _env;
+  std::unique_ptr<ZvFling> _fling;
+  std::unique_ptr<ZvTabBars> _tabs;
+  std::unique_ptr<ZvScrollBoxes> _boxes;
+  std::unique_ptr<ZvPopups> _popups;
+  std::unique_ptr<ZvPages> _pages;
+  std::unique_ptr<ZvPageStandIn> _builder;
 };
