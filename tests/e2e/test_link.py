@@ -129,8 +129,8 @@ class LinkTest(unittest.TestCase):
         self.panel.wait_exit()
         with open(tree, encoding="utf-8") as f:
             dump = f.read()
-        # The stored project was applied at start: the empty state is gone.
-        self.assertNotIn("等待上传项目....", dump)
+        # The stored project was applied at start: its start page is built.
+        self.assertIn("示例工程 Sample", dump)
 
     def test_chunked_upload_and_messages(self):
         a, _ = self.connect()
@@ -200,6 +200,23 @@ class LinkTest(unittest.TestCase):
         self.assertTrue(self.alive(good))
         # The stored project is untouched by all of it.
         self.assertFalse(os.path.exists(os.path.join(self.zel, "project.json")))
+
+
+class UploadShowsStartPageTest(unittest.TestCase):
+    def test_next_frame_shows_the_uploaded_start_page(self):
+        out = tempfile.mkdtemp(prefix="zv-shot-")
+        tree = os.path.join(out, "t.json")
+        panel = harness.Panel(dump_tree=tree, exit_after=4)
+        self.assertTrue(harness.wait_until(lambda: harness.port_open(24690), 10))
+        with Link("127.0.0.1", 24690, 5) as link:
+            # No hello first: it is not needed for an upload.
+            reply = editor.push_folder(link, SAMPLE, log=lambda *_: None)
+        self.assertEqual(reply["t"], "proj.ok")
+        self.assertEqual(panel.wait_exit(), 0, panel.log())
+        with open(tree, encoding="utf-8") as f:
+            dump = f.read()
+        for text in ("示例工程 Sample", "第二页", "弹窗"):
+            self.assertIn(text, dump)
 
 
 if __name__ == "__main__":
