@@ -79,13 +79,13 @@ class ClockWidgets : public ::testing::Test {
 
 TEST_F(ClockWidgets, TemplatesShowTheLocalTimeAndRollOverAtMidnight) {
   clock.SetUtcMs(1798761599000LL);  // 2026-12-31 23:59:59 UTC
-  h.Build(Page(R"(
+  h.Build(Page(R"json(
     {"id": "plain", "type": "clock", "clockFormat": "", "x": 0, "y": 0, "w": 200, "h": 40},
     {"id": "dflt", "type": "clock", "x": 0, "y": 50, "w": 200, "h": 40},
     {"id": "full", "type": "clock", "clockFormat": "%Y-%m-%d %H:%M", "x": 0, "y": 100, "w": 200, "h": 40},
     {"id": "date", "type": "date", "x": 0, "y": 150, "w": 200, "h": 40},
     {"id": "dateEmpty", "type": "date", "dateFormat": "", "x": 0, "y": 200, "w": 200, "h": 40},
-    {"id": "dateText", "type": "date", "dateFormat": "%d.%m. %%Y", "x": 0, "y": 250, "w": 200, "h": 40})"));
+    {"id": "dateText", "type": "date", "dateFormat": "%d.%m. %%Y", "x": 0, "y": 250, "w": 200, "h": 40})json"));
   using Texts = std::map<std::string, std::string>;
   auto texts = [&] {
     Texts t;
@@ -115,48 +115,48 @@ TEST_F(ClockWidgets, TemplatesShowTheLocalTimeAndRollOverAtMidnight) {
 }
 
 TEST_F(ClockWidgets, CountdownsShowEachSecondAndFinishOnce) {
-  h.Build(Page(R"(
+  h.Build(Page(R"json(
     {"id": "five", "type": "countdown", "countdownSec": 5, "x": 0, "y": 0, "w": 200, "h": 40},
     {"id": "secs", "type": "countdown", "countdownSec": 5, "countdownFmt": "sec",
-     "style": {"text": "{time} s ({v})"}, "x": 0, "y": 50, "w": 200, "h": 40
-},
+     "style": {"text": "{time} s ({v})"}, "x": 0, "y": 50, "w": 200, "h": 40},
     {"id": "zero", "type": "countdown", "countdownSec": 0, "x": 0, "y": 100, "w": 200, "h": 40},
     {"id": "neg", "type": "countdown", "countdownSec": -3, "x": 0, "y": 150, "w": 200, "h": 40},
-    {"id": "day", "type": "countdown", "countdownSec": 99999999, "x": 0, "y": 200, "w": 200, "h": 40})"));
+    {"id": "day", "type": "countdown", "countdownSec": 99999999, "x": 0, "y": 200, "w": 200, "h": 40})json"));
   std::map<std::string, std::vector<std::string>> shown;
-std::map<std::string, std::vector<std::string>> textAtFinish;
-auto note = [&] {
-  for (const char* id : {"five", "secs", "zero", "neg", "day"}) {
-    auto& seq = shown[id];
-    if (seq.empty() || seq.back() != Text(id)) seq.push_back(Text(id));
-  }
-  for (const ZvEvent& e : h.TakeEvents()) {
-    EXPECT_EQ("finish", e.event);
-    EXPECT_EQ("", e.value);
-    textAtFinish[e.id].push_back(Text(e.id));
-  }
-};
-note();
-// Taps reach no countdown.
-h.hooks.Tap(h.Centre("five"));
-note();
-Run(9, note);
-EXPECT_EQ((std::vector<std::string>{"00:05", "00:04", "00:03", "00:02", "00:01", "00:00"}), shown["five"]);
-EXPECT_EQ((std::vector<std::string>{"5 s (5)", "4 s (4)", "3 s (3)", "2 s (2)", "1 s (1)", "0 s (0)"}), shown["secs"]);
-EXPECT_EQ((std::vector<std::string>{"00:01", "00:00"}), shown["zero"]);
-EXPECT_EQ((std::vector<std::string>{"00:01", "00:00"}), shown["neg"]);
-// The reader keeps a countdown to a day at most.
-ASSERT_GE(shown["day"].size(), 2u);
-EXPECT_EQ("24:00:00", shown["day"][0]);
-EXPECT_EQ("23:59:59", shown["day"][1]);
-const std::map<std::string, std::vector<std::string>> finishes = {
-    {"five", {"00:00"}}, {"secs", {"0 s (0)"}}, {"zero", {"00:00"}}, {"neg", {"00:00"}}};
-EXPECT_EQ(finishes, textAtFinish);
+  std::map<std::string, std::vector<std::string>> textAtFinish;
+  auto note = [&] {
+    for (const char* id : {"five", "secs", "zero", "neg", "day"}) {
+      auto& seq = shown[id];
+      if (seq.empty() || seq.back() != Text(id)) seq.push_back(Text(id));
+    }
+    for (const ZvEvent& e : h.TakeEvents()) {
+      EXPECT_EQ("finish", e.event);
+      EXPECT_EQ("", e.value);
+      textAtFinish[e.id].push_back(Text(e.id));
+    }
+  };
+  note();
+  // Taps reach no countdown.
+  h.hooks.Tap(h.Centre("five"));
+  note();
+  Run(9, note);
+  EXPECT_EQ((std::vector<std::string>{"00:05", "00:04", "00:03", "00:02", "00:01", "00:00"}), shown["five"]);
+  EXPECT_EQ((std::vector<std::string>{"5 s (5)", "4 s (4)", "3 s (3)", "2 s (2)", "1 s (1)", "0 s (0)"}),
+            shown["secs"]);
+  EXPECT_EQ((std::vector<std::string>{"00:01", "00:00"}), shown["zero"]);
+  EXPECT_EQ((std::vector<std::string>{"00:01", "00:00"}), shown["neg"]);
+  // The reader keeps a countdown to a day at most.
+  ASSERT_GE(shown["day"].size(), 2u);
+  EXPECT_EQ("24:00:00", shown["day"][0]);
+  EXPECT_EQ("23:59:59", shown["day"][1]);
+  const std::map<std::string, std::vector<std::string>> finishes = {
+      {"five", {"00:00"}}, {"secs", {"0 s (0)"}}, {"zero", {"00:00"}}, {"neg", {"00:00"}}};
+  EXPECT_EQ(finishes, textAtFinish);
 }
 
 TEST_F(ClockWidgets, CountdownEndsWithItsObjectAndRestartsWhenBuiltAgain) {
-  const std::string json = Page(R"(
-    {"id": "cd", "type": "countdown", "countdownSec": 3, "x": 0, "y": 0, "w": 200, "h": 40})");
+  const std::string json = Page(R"json(
+    {"id": "cd", "type": "countdown", "countdownSec": 3, "x": 0, "y": 0, "w": 200, "h": 40})json");
   h.Build(json);
   const size_t routinesBefore = h.canvas.Routines().Count();
   Run(2);
@@ -188,11 +188,11 @@ TEST_F(ClockWidgets, WifiIconColourAndSharedQuery) {
     return connected;
   });
   // 128 x 128 design pixels on a 1280 x 800 canvas: one texel per pixel.
-  h.Build(Page(R"(
+  h.Build(Page(R"json(
     {"id": "wa", "type": "wifi", "x": 100, "y": 100, "w": 128, "h": 128,
      "style": {"onColor": "#00FF00", "offColor": "#FF0000", "fill": "#FFFFFF"}},
     {"id": "wb", "type": "wifi", "x": 300, "y": 100, "w": 128, "h": 128,
-     "style": {"onColor": "", "offColor": "bad"}})"));
+     "style": {"onColor": "", "offColor": "bad"}})json"));
   // The dot's texel (64, 35 from the bottom) and one between the arcs (63, 70).
   auto dot = [&](float x0) { return h.hooks.PixelAt(Vec2(x0 + 64.5f, 100 + 127 - 35 + 0.5f)); };
   auto gap = [&](float x0) { return h.hooks.PixelAt(Vec2(x0 + 63.5f, 100 + 127 - 70 + 0.5f)); };
@@ -236,13 +236,15 @@ TEST_F(ClockWidgets, WifiIconColourAndSharedQuery) {
     expectNear(over(offFallback, 0.26f), dot(300));
   }
   const size_t steadyFrom = askedAt.size();
-  Run(3);
+  Run(3.5);
   // Two widgets, one question a second at most, and at least once a second while they show.
   ASSERT_GE(askedAt.size(), steadyFrom + 3);
   for (size_t i = 1; i < askedAt.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_GE(askedAt[i] - askedAt[i - 1], 1.0 - 1e-9);
-    if (i > steadyFrom) EXPECT_LE(askedAt[i] - askedAt[i - 1], 1.0 + kDt + 1e-6);
+    if (i > steadyFrom) {
+      EXPECT_LE(askedAt[i] - askedAt[i - 1], 1.0 + kDt + 1e-6);
+    }
   }
   // Once the icons' objects are gone their routines never run again: nobody asks.
   h.Obj("wa")->Destroy();
