@@ -3,6 +3,7 @@
 
 #include "host/ZvDeviceBridge.h"
 #include "host/ZvHost.h"
+#include "host/ZvSoundPlayer.h"
 #include "host/ZvProto.h"
 #include "model/ZvLog.h"
 #include "model/ZvProject.h"
@@ -10,6 +11,7 @@
 #include "panel/ZvEmptyState.h"
 #include "panel/ZvFling.h"
 #include "panel/ZvFont.h"
+#include "panel/ZvToast.h"
 #include "panel/ZvPageStandIn.h"
 #include "panel/ZvPages.h"
 #include "panel/ZvPanelEnv.h"
@@ -36,6 +38,7 @@ ZvClient::ZvClient(platform::UiCanvas& canvas, platform::Scheduler& pool)
   _host = std::make_unique<ZvHost>(pool);
   _host->hostName = platform::Device().deviceName + " Pad端";
   _host->SetDeviceSeam(MakeDeviceBridge(*_host));
+  _host->SetSoundSeam(std::make_shared<ZvSoundPlayer>());
   WirePages();
   WireHostCallbacks();
 }
@@ -58,7 +61,7 @@ void ZvClient::WireHostCallbacks() {
   h.onApplyState = [](const std::string&, bool, const std::string&, const std::string&, const std::string&) {};
   h.onApplyRead = [](const std::string&, const std::string&, const std::string&, bool, float, bool, float) {};
   h.onStatus = [this](const std::string& text) { statusText = text; };
-  h.onToast = [](const std::string&) {};
+  h.onToast = [this](const std::string& text) { Toast(text, 3); };
   h.onMediaList = [](const std::string&) {};
   h.onMediaQuery = [](const std::string&, bool) {};
   h.onEchoChanged = [](const std::string&) {};
@@ -101,6 +104,11 @@ void ZvClient::PumpThumbs() {}
 
 // Echo views keep their streams in step with their visibility once the echo subsystem exists.
 void ZvClient::SyncEchoViews() {}
+
+void ZvClient::Toast(const std::string& text, float seconds) {
+  if (!_toast) _toast = std::make_unique<ZvToast>(_canvas.Root());
+  _toast->Toast(text, seconds);
+}
 
 bool ZvClient::HasPopup() const { return _popups->HasPopup(); }
 

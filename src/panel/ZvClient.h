@@ -16,6 +16,7 @@ class UiRawImage;
 }  // namespace platform
 
 class ZvEmptyState;
+class ZvToast;
 class ZvFling;
 class ZvHost;
 class ZvPages;
@@ -71,6 +72,8 @@ class ZvClient {
   void OnApplyProject(std::shared_ptr<const ZvProject> project, const std::string& pageId);
 
   ZvPerfDiag& Diag() { return _diag; }
+  // A short message at the bottom centre for `seconds`.
+  void Toast(const std::string& text, float seconds);
   bool HasPopup() const;
 
   // Pages and popups, tab bars, scroll boxes and their kinetic scrolling.
@@ -92,6 +95,7 @@ class ZvClient {
   platform::UiCanvas& _canvas;
   std::unique_ptr<ZvHost> _host;
   std::unique_ptr<ZvEmptyState> _empty;
+  std::unique_ptr<ZvToast> _toast;
   ZvPerfDiag _diag;
   std::shared_ptr<const ZvProject> _proj;
   std::string _curPageId;

@@ -43,7 +43,8 @@ class FakeDevice {
     _fd = fds[0];
     _reader = std::thread([this] { ReadLoop(); });
     std::string first;
-    if (WaitLine("PORT ", 10000, &first)) _port = std::atoi(first.c_str() + 5);
+    // A generous deadline: starting Python on a loaded machine can take seconds.
+    if (WaitLine("PORT ", 60000, &first)) _port = std::atoi(first.c_str() + 5);
   }
   ~FakeDevice() {
     if (_pid > 0) {

@@ -28,7 +28,9 @@ std::vector<HandOff> StateOnly(std::vector<HandOff> all) {
 
 class DeviceControlTest : public ::testing::Test {
  protected:
-  DeviceControlTest() : host(std::make_shared<FakeDeviceHost>(pool)), dc(host) {}
+  DeviceControlTest() : host(std::make_shared<FakeDeviceHost>(pool)), dc(host) {
+    dc.SetProbes(std::make_shared<ZvNoProbes>());
+  }
   void Tick() {
     dc.TickBindTimeout();
     dc.TickTogglePoll();
@@ -189,6 +191,7 @@ TEST_F(DeviceControlTest, PollPeriodsAndFirstSight) {
     platform::ManualScheduler localPool;
     auto h = std::make_shared<FakeDeviceHost>(localPool);
     ZvDeviceControl local(h);
+    local.SetProbes(std::make_shared<ZvNoProbes>());  // schedules only: no real ping or projector
     h->SetProject(Project(c.widget));
     std::vector<int64_t> postsAt;
     for (int64_t t = 0; t <= 1500; t += 50) {

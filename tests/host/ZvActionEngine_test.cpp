@@ -233,6 +233,7 @@ TEST_F(EngineTest, ActionKindsAndTheirMessages) {
       {R"({"kind":"pjlink","pjip":"127.0.0.5","pjon":false})", "", {}, {"pjlink 127.0.0.5 off"}, {},
        "PJlink 127.0.0.5 → 关机：OK"},
       {R"({"kind":"sysctl","sysop":"volup"})", "", {}, {}, {}, "系统控制：未填目标 IP（已跳过）"},
+      {R"({"kind":"wol","mac":"AA-BB-CC-DD-EE-FF"})", "", {}, {}, {}, "系统控制：未填目标 IP（已跳过）"},
       {R"({"kind":"sysctl","sysip":"127.0.0.9","sysop":"bogus"})", "", {}, {}, {}, "系统控制：未选择操作（已跳过）"},
       {R"({"kind":"sysctl","sysip":"127.0.0.9","sysop":"wake"})", "", {}, {}, {}, "开机/唤醒：未填 MAC（已跳过）"},
       {R"({"kind":"wol","ip":"127.0.0.9","mac":"AA-BB"})", "", {}, {"wake AA-BB 127.0.0.9 开机唤醒"}, {}, ""},

@@ -452,6 +452,10 @@ TEST_F(ZvFontPlatformTest, ResolvesInstalledAndEmbeddedFonts) {
   EXPECT_EQ(text.Family(), "Noto Sans CJK SC");
   EXPECT_EQ(text.Style(), platform::FontStyle::Bold);  // no real bold face: synthesised
   EXPECT_EQ(ZvFont::Apply(nullptr, "yahei", true, false), nullptr);
+  for (auto style : {ZvFontStyle::Normal, ZvFontStyle::Bold, ZvFontStyle::Italic, ZvFontStyle::BoldAndItalic})
+    EXPECT_EQ(ZvFont::FromPlatformStyle(ZvFont::ToPlatformStyle(style)), style);
+  ZvFont::Apply(&text, "yahei", true, true);
+  EXPECT_EQ(text.Style(), platform::FontStyle::BoldItalic);
 }
 
 TEST_F(ZvFontPlatformTest, InkCentringWithRealGlyphs) {

@@ -74,9 +74,9 @@ TEST_F(FontsTest, MetricsAndInkFollowTheGlyphs) {
   Rect x = Fonts::InkBounds("DejaVu Sans", 40, FontStyle::Normal, "x");
   Rect tall = Fonts::InkBounds("DejaVu Sans", 40, FontStyle::Normal, "H");
   Rect g = Fonts::InkBounds("DejaVu Sans", 40, FontStyle::Normal, "g");
-  EXPECT_NEAR(x.y, 0, 1.5);           // sits on the baseline
-  EXPECT_GT(tall.height, x.height);   // capitals are taller than x-height
-  EXPECT_LT(g.y, -4);                 // the descender goes below
+  EXPECT_NEAR(x.y, 0, 1.5);          // sits on the baseline
+  EXPECT_GT(tall.height, x.height);  // capitals are taller than x-height
+  EXPECT_LT(g.y, -4);                // the descender goes below
   Rect bold = Fonts::InkBounds("DejaVu Sans", 40, FontStyle::Bold, "mmmm");
   Rect normal = Fonts::InkBounds("DejaVu Sans", 40, FontStyle::Normal, "mmmm");
   EXPECT_GT(bold.width, normal.width);

@@ -102,4 +102,20 @@ TEST_F(HttpClientTest, SendsOnlyTheHeadersAskedFor) {
   EXPECT_EQ(line, "RECV GET /with cookie");
 }
 
+TEST_F(HttpClientTest, PostSendsItsBodyAndReadsErrorReplies) {
+  ASSERT_GT(_fake->Port(), 0);
+  platform::HttpRequest req;
+  req.method = "POST";
+  req.url = Url("/login?status=401&body=need");
+  req.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+  req.body = "user=a&pass=b";
+  auto res = platform::HttpFetch(req);
+  ASSERT_TRUE(res.transferOk) << res.error;
+  EXPECT_EQ(res.status, 401);
+  EXPECT_EQ(res.body, "need");
+  std::string line;
+  ASSERT_TRUE(_fake->WaitLine("RECV POST /login", 2000, &line));
+  EXPECT_EQ(line, "RECV POST /login?status=401&body=need user=a&pass=b");
+}
+
 }  // namespace

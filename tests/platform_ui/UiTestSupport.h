@@ -46,9 +46,9 @@ inline ::testing::AssertionResult NearColor(platform::Color got, platform::Color
               Color::ToByte(got.b) - Color::ToByte(want.b), Color::ToByte(got.a) - Color::ToByte(want.a)};
   for (int v : d)
     if (v > tol || v < -tol)
-      return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b << ", " << got.a
-                                           << ") want (" << want.r << ", " << want.g << ", " << want.b << ", "
-                                           << want.a << ")";
+      return ::testing::AssertionFailure()
+             << "got (" << got.r << ", " << got.g << ", " << got.b << ", " << got.a << ") want (" << want.r << ", "
+             << want.g << ", " << want.b << ", " << want.a << ")";
   return ::testing::AssertionSuccess();
 }
 

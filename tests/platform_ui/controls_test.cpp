@@ -61,7 +61,7 @@ TEST_F(ControlsTest, SliderPressJumpsToThePointAndVisualsFollow) {
       {D::LeftToRight, false, 0, 1, 150, 150, 0.25f, {0, 0}, {0.25f, 1}},
       {D::RightToLeft, false, 0, 1, 150, 150, 0.75f, {0.25f, 0}, {1, 1}},
       {D::LeftToRight, true, 0, 10, 162, 162, 3, {0, 0}, {0.3f, 1}},
-      {D::LeftToRight, false, -5, 5, 150, 60, -5, {0, 0}, {0, 1}},    // dragged before the start
+      {D::LeftToRight, false, -5, 5, 150, 60, -5, {0, 0}, {0, 1}},     // dragged before the start
       {D::LeftToRight, false, 0, 100, 150, 390, 100, {0, 0}, {1, 1}},  // dragged past the end
   };
   for (const auto& c : cases) {
@@ -206,4 +206,45 @@ TEST_F(ControlsTest, ScrollViewDragsClampsAndReportsNormalizedPosition) {
   EXPECT_NEAR(content->AnchoredPosition().y, 200, 1e-3);
   hooks->Scroll({100, 100}, {0, 1});  // wheel away from the user: towards the top
   EXPECT_NEAR(content->AnchoredPosition().y, 180, 1e-3);
+}
+
+TEST_F(ControlsTest, ScrollInertiaCarriesOnAfterReleaseAndANewPressStopsIt) {
+  UiObject* view = Box(Root(), "view", {0, 0}, {200, 300});
+  UiObject* content = view->AddChild("content");
+  content->SetAnchors({0, 1}, {1, 1});
+  content->SetPivot({0.5f, 1});
+  content->SetSizeDelta({0, 3000});
+  auto* sv = view->AddComponent<UiScrollView>();
+  sv->SetContent(content);
+  sv->SetHorizontal(false);
+  // A flick: 20 units per frame upwards for a few frames.
+  hooks->Down({100, 250});
+  for (int i = 1; i <= 6; ++i) {
+    Frame();
+    hooks->Move({100, 250 - 20.0f * i});
+  }
+  hooks->Up({100, 130});
+  float atRelease = content->AnchoredPosition().y;
+  EXPECT_GT(sv->Velocity().y, 100);
+  Frame();
+  Frame();
+  float coasting = content->AnchoredPosition().y;
+  EXPECT_GT(coasting, atRelease);
+  // A new press stops the coast at once.
+  hooks->Down({100, 150});
+  EXPECT_EQ(sv->Velocity(), Vec2());
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_EQ(content->AnchoredPosition().y, coasting);
+  hooks->Up({100, 150});
+  // Without a press the coast slows down and ends.
+  hooks->Down({100, 250});
+  for (int i = 1; i <= 6; ++i) {
+    Frame();
+    hooks->Move({100, 250 - 20.0f * i});
+  }
+  hooks->Up({100, 130});
+  ASSERT_GT(sv->Velocity().y, 100);
+  for (int i = 0; i < 600 && sv->Velocity() != Vec2(); ++i) Frame();
+  EXPECT_EQ(sv->Velocity(), Vec2());
+  EXPECT_FALSE(view->HasRoutine("scroll-inertia"));
 }

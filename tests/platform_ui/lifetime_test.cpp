@@ -55,6 +55,18 @@ TEST_F(LifetimeTest, WaitsResumeOnTheFirstFrameTheyAreDue) {
   }
 }
 
+TEST_F(LifetimeTest, DeltaTimeIsMeasuredBetweenTicksEvenWhenTimesAreSetFirst) {
+  // The app loop sets the times, runs its frame callback, then ticks.
+  const double times[] = {3.0, 3.25, 3.75, 3.75};
+  const double want[] = {0.0, 0.25, 0.5, 0.0};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    canvas->SetTimes(times[i], times[i]);
+    canvas->Tick(times[i], times[i]);
+    EXPECT_DOUBLE_EQ(canvas->DeltaTime(), want[i]);
+  }
+}
+
 TEST_F(LifetimeTest, ACancelledRoutineNeverResumes) {
   std::vector<std::string> ran;
   UiObject* a = Root()->AddChild("a");

@@ -52,9 +52,9 @@ TEST_F(PaintTest, NineSliceKeepsCornersAtBorderSizeScaledByPixelsPerUnit) {
     Color want;
   };
   const Probe probes[] = {
-      {100, {5, 5}, kRed},     {100, {15, 5}, kGreen},  {100, {100, 5}, kGreen}, {100, {100, 50}, kBlue},
-      {100, {195, 95}, kRed},  {100, {5, 50}, kGreen},  {50, {15, 15}, kRed},    {50, {25, 15}, kGreen},
-      {50, {100, 50}, kBlue},  {200, {3, 3}, kRed},     {200, {7, 3}, kGreen},
+      {100, {5, 5}, kRed},    {100, {15, 5}, kGreen}, {100, {100, 5}, kGreen}, {100, {100, 50}, kBlue},
+      {100, {195, 95}, kRed}, {100, {5, 50}, kGreen}, {50, {15, 15}, kRed},    {50, {25, 15}, kGreen},
+      {50, {100, 50}, kBlue}, {200, {3, 3}, kRed},    {200, {7, 3}, kGreen},
   };
   auto tex = NineTexture();
   for (const auto& pr : probes) {
@@ -151,13 +151,36 @@ TEST_F(PaintTest, MasksClipChildrenToRectangleMeshAndSpriteShape) {
     child->SetSizeDelta({600, 600});  // far larger than the mask
     child->AddComponent<UiImage>()->SetColor(kRed);
     EXPECT_TRUE(NearColor(hooks->PixelAt({120, 100}), kRed));
-    EXPECT_TRUE(NearColor(hooks->PixelAt({50, 100}), kBlack));   // outside the mask's rectangle
+    EXPECT_TRUE(NearColor(hooks->PixelAt({50, 100}), kBlack));  // outside the mask's rectangle
     EXPECT_TRUE(NearColor(hooks->PixelAt({150, 20}), kBlack));
     // The shaped masks cut the right half away; the rectangle keeps it.
     EXPECT_TRUE(NearColor(hooks->PixelAt({280, 100}), kind == Kind::Rect ? kRed : kBlack));
     m->Destroy();
     Frame();
   }
+}
+
+TEST_F(PaintTest, MeshColoursBlendBetweenVerticesAndMultiplyByTheGraphicColour) {
+  UiObject* o = Placed("mesh");
+  auto* mesh = o->AddComponent<UiMesh>();
+  // Left edge red, right edge blue.
+  mesh->SetPopulate([](UiMeshData& d, const Rect& r) {
+    d.AddVertex(r.Min(), kRed);
+    d.AddVertex({r.x, r.YMax()}, kRed);
+    d.AddVertex(r.Max(), kBlue);
+    d.AddVertex({r.XMax(), r.y}, kBlue);
+    d.AddTriangle(0, 1, 2);
+    d.AddTriangle(2, 3, 0);
+  });
+  EXPECT_TRUE(NearColor(hooks->PixelAt({102, 100}), kRed, 8));
+  EXPECT_TRUE(NearColor(hooks->PixelAt({200, 100}), Color(0.5f, 0, 0.5f), 8));
+  EXPECT_TRUE(NearColor(hooks->PixelAt({297, 60}), kBlue, 8));
+  mesh->SetColor(Color(1, 1, 1, 0.5f));
+  EXPECT_TRUE(NearColor(hooks->PixelAt({102, 100}), Color(0.5f, 0, 0), 8));
+  // One colour everywhere takes the plain fill path.
+  mesh->SetPopulate(nullptr);
+  mesh->SetColor(kGreen);
+  EXPECT_TRUE(NearColor(hooks->PixelAt({200, 100}), kGreen));
 }
 
 TEST_F(PaintTest, PaintsOnlyAfterAChange) {

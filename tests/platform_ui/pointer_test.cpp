@@ -87,12 +87,13 @@ TEST_F(PointerTest, PressReleaseClickAndDragFollowTheRules) {
        {{Step::Down, onButton}, {Step::Move, onButton + Vec2(6, 6)}, {Step::Up, onButton + Vec2(6, 6)}},
        "button.enter button.down button.up button.click button.exit"},
       {"a drag past the threshold goes to the panel and cancels the click",
-       {{Step::Down, onButton}, {Step::Move, onButton + Vec2(8, 0)}, {Step::Move, onButton + Vec2(30, 0)},
-        {Step::Move, onButton + Vec2(60, 0)}, {Step::Up, onButton + Vec2(60, 0)}},
+       {{Step::Down, onButton},
+        {Step::Move, onButton + Vec2(8, 0)},
+        {Step::Move, onButton + Vec2(30, 0)},
+        {Step::Move, onButton + Vec2(60, 0)},
+        {Step::Up, onButton + Vec2(60, 0)}},
        "button.enter button.down button.exit panel.begin button.up panel.drag panel.drag panel.end"},
-      {"press on empty space reaches nobody",
-       {{Step::Down, outside}, {Step::Up, outside}},
-       ""},
+      {"press on empty space reaches nobody", {{Step::Down, outside}, {Step::Up, outside}}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -120,7 +121,7 @@ TEST_F(PointerTest, DragCarriesScreenDeltaAndStartsAtTheThreshold) {
 
 TEST_F(PointerTest, HitTestingHonoursOrderActiveFlagsTargetsMasksAndGroups) {
   UiObject* cover = Box(Root(), "cover", {100, 100}, {100, 50});  // drawn over the button
-  const Vec2 p = hooks->ToScreen({180, 140});  // in the button, beside its label
+  const Vec2 p = hooks->ToScreen({180, 140});                     // in the button, beside its label
   EXPECT_EQ(canvas->HitTest(p), cover);
   cover->SetActive(false);
   EXPECT_EQ(canvas->HitTest(p), button);

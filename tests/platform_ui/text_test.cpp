@@ -55,7 +55,12 @@ TEST_F(TextTest, WrapOverflowAndTruncationDecideTheDrawnLines) {
       {"wrapped into lines", kLong, {120, 400}, HorizontalOverflow::Wrap, VerticalOverflow::Overflow, 6, false},
       {"one long line", kLong, {120, 400}, HorizontalOverflow::Overflow, VerticalOverflow::Overflow, 1, true},
       {"explicit breaks", "a\nb\nc\nd", {120, 400}, HorizontalOverflow::Wrap, VerticalOverflow::Overflow, 4, false},
-      {"truncated to whole lines", "a\nb\nc\nd", {120, 55}, HorizontalOverflow::Wrap, VerticalOverflow::Truncate, 2,
+      {"truncated to whole lines",
+       "a\nb\nc\nd",
+       {120, 55},
+       HorizontalOverflow::Wrap,
+       VerticalOverflow::Truncate,
+       2,
        false},
       {"too short for one line", "a", {120, 10}, HorizontalOverflow::Wrap, VerticalOverflow::Truncate, 0, false},
   };

@@ -62,7 +62,7 @@ TEST_F(TreeTest, MeshMaskClipsHitsToItsTriangles) {
   UiObject* child = m->AddChild("child");
   child->Stretch();
   child->AddComponent<UiImage>();
-  EXPECT_EQ(canvas->HitTest(hooks->ToScreen({120, 230})), child);  // near the bottom-left corner
+  EXPECT_EQ(canvas->HitTest(hooks->ToScreen({120, 230})), child);   // near the bottom-left corner
   EXPECT_EQ(canvas->HitTest(hooks->ToScreen({280, 70})), nullptr);  // top-right half is cut
   // The mesh follows the rectangle's size.
   m->SetSizeDelta({400, 300});

@@ -32,7 +32,9 @@ void CopyRgba(QImage& img, std::span<const uint8_t> rgba, RowOrder order) {
 }  // namespace
 
 Texture::Texture(QImage image)
-    : _image(std::make_unique<QImage>(std::move(image))), _w(_image->width()), _h(_image->height()),
+    : _image(std::make_unique<QImage>(std::move(image))),
+      _w(_image->width()),
+      _h(_image->height()),
       _id(gNextId.fetch_add(1)) {}
 
 Texture::~Texture() = default;
@@ -114,9 +116,7 @@ bool Texture::SetPixelsRgba32(std::span<const uint8_t> rgba, RowOrder order) {
   return true;
 }
 
-void Texture::Fill(Color color) {
-  MutableImage().fill(qPremultiply(color.ToArgb32()));
-}
+void Texture::Fill(Color color) { MutableImage().fill(qPremultiply(color.ToArgb32())); }
 
 Color Texture::PixelAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= _w || y >= _h) return Color::Clear();

@@ -7,7 +7,8 @@
 
 namespace platform {
 
-TintCache::TintCache(size_t maxEntries, size_t maxBytes) : _maxEntries(maxEntries ? maxEntries : 1), _maxBytes(maxBytes) {}
+TintCache::TintCache(size_t maxEntries, size_t maxBytes)
+    : _maxEntries(maxEntries ? maxEntries : 1), _maxBytes(maxBytes) {}
 TintCache::~TintCache() = default;
 
 const QImage& TintCache::Get(const Texture& texture, Color tint) {

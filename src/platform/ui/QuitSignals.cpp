@@ -1,11 +1,11 @@
 // Signal handlers write one byte into a pipe; a QSocketNotifier reads it on the UI thread.
 #include "platform/ui/QuitSignals.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QSocketNotifier>
 #include <csignal>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 
 #include "platform/gfx/GfxLog.h"
 

@@ -104,10 +104,17 @@ class UiApp::Window : public QRasterWindow {
       int id = pt.id() < 0 ? 0 : pt.id();
       Vec2 pos = Flip(pt.position());
       switch (pt.state()) {
-        case QEventPoint::Pressed: _app.Canvas().PointerDown(id, pos); break;
-        case QEventPoint::Updated: _app.Canvas().PointerMove(id, pos); break;
-        case QEventPoint::Released: _app.Canvas().PointerUp(id, pos); break;
-        default: break;
+        case QEventPoint::Pressed:
+          _app.Canvas().PointerDown(id, pos);
+          break;
+        case QEventPoint::Updated:
+          _app.Canvas().PointerMove(id, pos);
+          break;
+        case QEventPoint::Released:
+          _app.Canvas().PointerUp(id, pos);
+          break;
+        default:
+          break;
       }
     }
     if (e->type() == QEvent::TouchCancel)
@@ -193,7 +200,8 @@ void UiApp::Stop(int code) {
   _exitCode = code;
   _timer->stop();
   // Quitting before exec() runs is remembered by posting the quit into the loop.
-  QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void UiApp::RequestQuit() {

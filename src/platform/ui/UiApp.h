@@ -14,7 +14,7 @@ namespace platform {
 class UiCanvas;
 
 struct UiAppOptions {
-  bool headless = false;  // the offscreen platform, no window
+  bool headless = false;      // the offscreen platform, no window
   int width = 0, height = 0;  // 0: full screen on a display, 1920x1200 headless
   std::string title = "zelvane-pad";
   int frameRateHz = 60;

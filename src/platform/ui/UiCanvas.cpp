@@ -15,7 +15,8 @@
 namespace platform {
 
 UiCanvas::UiCanvas(int screenWidth, int screenHeight)
-    : _screenW(std::max(1, screenWidth)), _screenH(std::max(1, screenHeight)),
+    : _screenW(std::max(1, screenWidth)),
+      _screenH(std::max(1, screenHeight)),
       _tints(std::make_unique<TintCache>()),
       _image(std::make_unique<QImage>(_screenW, _screenH, QImage::Format_ARGB32_Premultiplied)),
       _pointers(std::make_unique<UiPointerDispatcher>(*this)) {
@@ -66,8 +67,10 @@ void UiCanvas::SetTimes(double frameTime, double realTime) {
 
 void UiCanvas::Tick(double frameTime, double realTime) {
   ZV_ASSERT_UI_THREAD();
-  _deltaTime = _hadTick ? std::max(0.0, frameTime - _frameTime) : 0.0;
+  // Measured from the previous tick, not from SetTimes, which the app loop calls first.
+  _deltaTime = _hadTick ? std::max(0.0, frameTime - _lastTickTime) : 0.0;
   _hadTick = true;
+  _lastTickTime = frameTime;
   _frameTime = frameTime;
   _realTime = realTime;
   ++_frame;

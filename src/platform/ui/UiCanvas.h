@@ -107,6 +107,7 @@ class UiCanvas {
   uint64_t _paintCount = 0;
   uint64_t _frame = 0;
   double _frameTime = 0, _realTime = 0, _deltaTime = 0;
+  double _lastTickTime = 0;
   bool _hadTick = false;
   UiRoutines _routines;
   std::unique_ptr<TintCache> _tints;

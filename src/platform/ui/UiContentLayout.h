@@ -13,11 +13,24 @@ class UiContentLayout : public UiComponent {
  public:
   enum class Direction { Horizontal, Vertical };
   const char* KindName() const override { return "ContentLayout"; }
-  void SetDirection(Direction d) { _direction = d; MarkDirty(); }
-  void SetPadding(UiPadding p) { _padding = p; MarkDirty(); }
-  void SetSpacing(float s) { _spacing = s; MarkDirty(); }
+  void SetDirection(Direction d) {
+    _direction = d;
+    MarkDirty();
+  }
+  void SetPadding(UiPadding p) {
+    _padding = p;
+    MarkDirty();
+  }
+  void SetSpacing(float s) {
+    _spacing = s;
+    MarkDirty();
+  }
   // Which axes of the object follow the content's preferred size.
-  void SetFit(bool width, bool height) { _fitWidth = width; _fitHeight = height; MarkDirty(); }
+  void SetFit(bool width, bool height) {
+    _fitWidth = width;
+    _fitHeight = height;
+    MarkDirty();
+  }
   const UiPadding& Padding() const { return _padding; }
 
   // Sizes the active children to their preferred sizes, places them centred, then fits the

@@ -23,7 +23,7 @@ struct UiDropdownStyle {
   Color selectedRowColor{0.3f, 0.45f, 0.75f, 1};
   Color textColor{1, 1, 1, 1};
   std::string family;
-  float pixelSize = 0;  // 0 = the caption's size, else 14
+  float pixelSize = 0;                 // 0 = the caption's size, else 14
   std::shared_ptr<Sprite> listSprite;  // nine-sliced when it has borders
 };
 

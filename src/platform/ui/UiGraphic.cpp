@@ -9,8 +9,6 @@ void UiGraphic::SetColor(Color color) {
   MarkDirty();
 }
 
-void UiGraphic::SetRaycastTarget(bool on) {
-  _raycastTarget = on;
-}
+void UiGraphic::SetRaycastTarget(bool on) { _raycastTarget = on; }
 
 }  // namespace platform

@@ -19,13 +19,34 @@ void UiImage::SetSprite(std::shared_ptr<Sprite> sprite) {
   _sprite = std::move(sprite);
   MarkDirty();
 }
-void UiImage::SetType(Type type) { _type = type; MarkDirty(); }
-void UiImage::SetPreserveAspect(bool on) { _preserveAspect = on; MarkDirty(); }
-void UiImage::SetFillCenter(bool on) { _fillCenter = on; MarkDirty(); }
-void UiImage::SetFillMethod(FillMethod method) { _fillMethod = method; MarkDirty(); }
-void UiImage::SetFillOrigin(int origin) { _fillOrigin = origin; MarkDirty(); }
-void UiImage::SetFillClockwise(bool on) { _fillClockwise = on; MarkDirty(); }
-void UiImage::SetPixelsPerUnitMultiplier(float m) { _ppuMultiplier = std::max(0.01f, m); MarkDirty(); }
+void UiImage::SetType(Type type) {
+  _type = type;
+  MarkDirty();
+}
+void UiImage::SetPreserveAspect(bool on) {
+  _preserveAspect = on;
+  MarkDirty();
+}
+void UiImage::SetFillCenter(bool on) {
+  _fillCenter = on;
+  MarkDirty();
+}
+void UiImage::SetFillMethod(FillMethod method) {
+  _fillMethod = method;
+  MarkDirty();
+}
+void UiImage::SetFillOrigin(int origin) {
+  _fillOrigin = origin;
+  MarkDirty();
+}
+void UiImage::SetFillClockwise(bool on) {
+  _fillClockwise = on;
+  MarkDirty();
+}
+void UiImage::SetPixelsPerUnitMultiplier(float m) {
+  _ppuMultiplier = std::max(0.01f, m);
+  MarkDirty();
+}
 
 void UiImage::SetFillAmount(float amount) {
   amount = std::clamp(amount, 0.0f, 1.0f);

@@ -1,9 +1,13 @@
-// Builds and draws triangle meshes; each triangle takes the mean of its vertex colours.
+// Builds and draws triangle meshes, interpolating per-vertex colours across each triangle.
 #include "platform/ui/UiMesh.h"
 
 #include <QPainterPath>
+#include <algorithm>
+#include <cmath>
 #include <map>
+#include <vector>
 
+#include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiObject.h"
 #include "platform/ui/detail/UiPaint.h"
 
@@ -56,29 +60,87 @@ bool UiMesh::ShapeContains(Vec2 p, const Rect&) const {
     if (ia >= m.vertices.size() || ib >= m.vertices.size() || ic >= m.vertices.size()) continue;
     Vec2 a = m.vertices[ia].position, b = m.vertices[ib].position, c = m.vertices[ic].position;
     float d1 = Cross(a, b, p), d2 = Cross(b, c, p), d3 = Cross(c, a, p);
-    bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+    bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
     if (!(neg && pos)) return true;
   }
   return false;
 }
 
+namespace {
+struct DevTri {
+  QPointF p[3];
+  Color c[3];  // premultiplied, tint and opacity applied
+};
+
+// Fills triangles whose corners differ in colour by interpolating the corner colours per pixel,
+// into a layer that is then drawn through the painter (so clips and masks still apply).
+void RasterGradients(QPainter& p, const std::vector<DevTri>& tris, QRectF limit) {
+  QRectF box;
+  for (const DevTri& t : tris)
+    for (const QPointF& q : t.p)
+      box = box.isNull() ? QRectF(q, QSizeF(0.001, 0.001)) : box.united(QRectF(q, QSizeF(0.001, 0.001)));
+  QRect area = box.toAlignedRect().intersected(limit.toAlignedRect());
+  if (area.isEmpty()) return;
+  QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+  layer.fill(Qt::transparent);
+  for (const DevTri& t : tris) {
+    const QPointF a = t.p[0] - area.topLeft(), b = t.p[1] - area.topLeft(), c = t.p[2] - area.topLeft();
+    const double det = (b.y() - c.y()) * (a.x() - c.x()) + (c.x() - b.x()) * (a.y() - c.y());
+    if (std::abs(det) < 1e-9) continue;
+    int x0 = std::max(0, int(std::floor(std::min({a.x(), b.x(), c.x()}))));
+    int x1 = std::min(area.width() - 1, int(std::ceil(std::max({a.x(), b.x(), c.x()}))));
+    int y0 = std::max(0, int(std::floor(std::min({a.y(), b.y(), c.y()}))));
+    int y1 = std::min(area.height() - 1, int(std::ceil(std::max({a.y(), b.y(), c.y()}))));
+    for (int y = y0; y <= y1; ++y) {
+      auto* line = reinterpret_cast<QRgb*>(layer.scanLine(y));
+      const double py = y + 0.5;
+      for (int x = x0; x <= x1; ++x) {
+        const double px = x + 0.5;
+        double w0 = ((b.y() - c.y()) * (px - c.x()) + (c.x() - b.x()) * (py - c.y())) / det;
+        double w1 = ((c.y() - a.y()) * (px - c.x()) + (a.x() - c.x()) * (py - c.y())) / det;
+        double w2 = 1 - w0 - w1;
+        if (w0 < -1e-6 || w1 < -1e-6 || w2 < -1e-6) continue;
+        auto mix = [&](float Color::*ch) { return float(w0 * (t.c[0].*ch) + w1 * (t.c[1].*ch) + w2 * (t.c[2].*ch)); };
+        float sa = mix(&Color::a);
+        QRgb dst = line[x];
+        float keep = 1 - sa;
+        auto out = [&](float src, int d) { return std::clamp(int(src * 255.0f + d * keep + 0.5f), 0, 255); };
+        line[x] = qRgba(out(mix(&Color::r), qRed(dst)), out(mix(&Color::g), qGreen(dst)),
+                        out(mix(&Color::b), qBlue(dst)), out(sa, qAlpha(dst)));
+      }
+    }
+  }
+  p.setOpacity(1.0);
+  p.drawImage(area.topLeft(), layer);
+}
+}  // namespace
+
 void UiMesh::Paint(detail::PaintArgs& a) const {
   Color tint = GetColor();
   if (tint.a * a.opacity <= 0) return;
   const UiMeshData& m = Mesh();
-  // Triangles of one colour are filled as one path, so shared edges leave no seams.
+  // Triangles of one colour are filled as one path, so shared edges leave no seams; triangles
+  // whose corners differ are interpolated.
   std::map<uint32_t, QPainterPath> byColor;
+  std::vector<DevTri> gradients;
   for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
     uint32_t idx[3] = {m.indices[i], m.indices[i + 1], m.indices[i + 2]};
     if (idx[0] >= m.vertices.size() || idx[1] >= m.vertices.size() || idx[2] >= m.vertices.size()) continue;
-    Color c(0, 0, 0, 0);
-    for (uint32_t k : idx) {
-      const Color& v = m.vertices[k].color;
-      c = Color(c.r + v.r / 3, c.g + v.g / 3, c.b + v.b / 3, c.a + v.a / 3);
+    Color c[3];
+    for (int k = 0; k < 3; ++k) {
+      c[k] = m.vertices[idx[k]].color * tint;
+      c[k].a *= a.opacity;
     }
-    c = c * tint;
-    c.a *= a.opacity;
-    QPainterPath& path = byColor[c.ToArgb32()];
+    if (c[0].ToArgb32() != c[1].ToArgb32() || c[0].ToArgb32() != c[2].ToArgb32()) {
+      DevTri t;
+      for (int k = 0; k < 3; ++k) {
+        t.p[k] = a.ToDevice(m.vertices[idx[k]].position);
+        t.c[k] = Color(c[k].r * c[k].a, c[k].g * c[k].a, c[k].b * c[k].a, c[k].a);
+      }
+      gradients.push_back(t);
+      continue;
+    }
+    QPainterPath& path = byColor[c[0].ToArgb32()];
     path.setFillRule(Qt::WindingFill);
     path.moveTo(a.ToDevice(m.vertices[idx[0]].position));
     path.lineTo(a.ToDevice(m.vertices[idx[1]].position));
@@ -90,6 +152,10 @@ void UiMesh::Paint(detail::PaintArgs& a) const {
   for (auto& [argb, path] : byColor) {
     if ((argb >> 24) == 0) continue;
     p.fillPath(path, QColor::fromRgba(argb));
+  }
+  if (!gradients.empty()) {
+    float width = a.canvas ? float(a.canvas->ScreenWidth()) : 4096.0f;
+    RasterGradients(p, gradients, QRectF(0, 0, double(width), double(a.deviceHeight)));
   }
 }
 

@@ -2,6 +2,7 @@
 #include "platform/ui/UiObject.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/gfx/GfxLog.h"
 #include "platform/ui/UiCanvas.h"
@@ -175,8 +176,7 @@ void UiObject::Destroy() {
   EndLifeTree();
   if (_parent) {
     auto owned = _parent->TakeChild(this);
-    if (_canvas)
-      _canvas->Bury(std::move(owned));
+    if (_canvas) _canvas->Bury(std::move(owned));
     // Without a canvas nobody ticks, so the object goes now.
   }
 }
@@ -250,9 +250,19 @@ namespace {
 // Walks from the top of the object's chain down to it.
 template <class F>
 void WalkDown(const UiObject* o, F&& f) {
-  const UiObject* chain[256];
+  const UiObject* small[32];
+  std::vector<const UiObject*> deep;
   int n = 0;
-  for (const UiObject* at = o; at && n < 256; at = at->Parent()) chain[n++] = at;
+  for (const UiObject* at = o; at; at = at->Parent()) {
+    if (n < 32) {
+      small[n++] = at;
+      continue;
+    }
+    if (deep.empty()) deep.assign(small, small + 32);
+    deep.push_back(at);
+    ++n;
+  }
+  const UiObject* const* chain = deep.empty() ? small : deep.data();
   Rect rect;
   UiXform world;
   for (int i = n - 1; i >= 0; --i) {
@@ -328,9 +338,7 @@ void UiObject::StopRoutine(uint64_t id) {
 void UiObject::StopAllRoutines() {
   if (_canvas) _canvas->Routines().CancelAll(this);
 }
-bool UiObject::HasRoutine(std::string_view key) const {
-  return _canvas && _canvas->Routines().IsRunning(this, key);
-}
+bool UiObject::HasRoutine(std::string_view key) const { return _canvas && _canvas->Routines().IsRunning(this, key); }
 
 void UiComponent::SetEnabled(bool enabled) {
   ZV_ASSERT_UI_THREAD();
@@ -340,9 +348,7 @@ void UiComponent::SetEnabled(bool enabled) {
   MarkDirty();
 }
 
-bool UiComponent::IsActiveAndEnabled() const {
-  return _enabled && Alive() && _object && _object->ActiveInHierarchy();
-}
+bool UiComponent::IsActiveAndEnabled() const { return _enabled && Alive() && _object && _object->ActiveInHierarchy(); }
 
 void UiComponent::MarkDirty() const {
   if (_object) _object->MarkDirty();

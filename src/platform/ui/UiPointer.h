@@ -26,11 +26,11 @@ enum UiPointerEventBits : uint32_t {
 };
 
 struct UiPointerEvent {
-  int pointerId = -1;      // -1 mouse, 0.. touch points
-  Vec2 position;           // screen pixels, y up
-  Vec2 delta;              // screen movement since the last event of this pointer
-  Vec2 pressPosition;      // where the press began
-  Vec2 scrollDelta;        // wheel steps, y positive away from the user
+  int pointerId = -1;  // -1 mouse, 0.. touch points
+  Vec2 position;       // screen pixels, y up
+  Vec2 delta;          // screen movement since the last event of this pointer
+  Vec2 pressPosition;  // where the press began
+  Vec2 scrollDelta;    // wheel steps, y positive away from the user
   bool dragging = false;
   UiObject* pressed = nullptr;  // valid during the call only
   UiObject* hovered = nullptr;  // topmost hit at position, valid during the call only

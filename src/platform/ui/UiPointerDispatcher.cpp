@@ -36,17 +36,38 @@ bool Handles(const UiObject* o, uint32_t kind) {
 
 void Deliver(UiPointerTarget* t, uint32_t kind, UiPointerEvent& e) {
   switch (kind) {
-    case kPointerDown: t->OnPointerDown(e); break;
-    case kPointerUp: t->OnPointerUp(e); break;
-    case kPointerClick: t->OnPointerClick(e); break;
-    case kPointerEnter: t->OnPointerEnter(e); break;
-    case kPointerExit: t->OnPointerExit(e); break;
-    case kInitDrag: t->OnInitDrag(e); break;
-    case kBeginDrag: t->OnBeginDrag(e); break;
-    case kDrag: t->OnDrag(e); break;
-    case kEndDrag: t->OnEndDrag(e); break;
-    case kScroll: t->OnScroll(e); break;
-    default: break;
+    case kPointerDown:
+      t->OnPointerDown(e);
+      break;
+    case kPointerUp:
+      t->OnPointerUp(e);
+      break;
+    case kPointerClick:
+      t->OnPointerClick(e);
+      break;
+    case kPointerEnter:
+      t->OnPointerEnter(e);
+      break;
+    case kPointerExit:
+      t->OnPointerExit(e);
+      break;
+    case kInitDrag:
+      t->OnInitDrag(e);
+      break;
+    case kBeginDrag:
+      t->OnBeginDrag(e);
+      break;
+    case kDrag:
+      t->OnDrag(e);
+      break;
+    case kEndDrag:
+      t->OnEndDrag(e);
+      break;
+    case kScroll:
+      t->OnScroll(e);
+      break;
+    default:
+      break;
   }
 }
 }  // namespace

@@ -62,15 +62,14 @@ void UiRoutines::Run(uint64_t frame, double frameTime, double realTime) {
   std::vector<uint64_t> due;
   for (auto& [id, r] : _routines) {
     if (r.dueFrame > frame) continue;
-    bool ready = r.kind == UiWait::Kind::NextFrame ||
-                 (r.kind == UiWait::Kind::FrameSeconds && frameTime >= r.due) ||
+    bool ready = r.kind == UiWait::Kind::NextFrame || (r.kind == UiWait::Kind::FrameSeconds && frameTime >= r.due) ||
                  (r.kind == UiWait::Kind::RealSeconds && realTime >= r.due);
     if (ready) due.push_back(id);
   }
   for (uint64_t id : due) {
     auto it = _routines.find(id);
     if (it == _routines.end()) continue;  // cancelled by an earlier step of this frame
-    if (!it->second.ownerRef) {          // owner died without telling us
+    if (!it->second.ownerRef) {           // owner died without telling us
       _routines.erase(it);
       continue;
     }

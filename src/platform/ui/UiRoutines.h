@@ -56,7 +56,7 @@ class UiRoutines {
     std::string key;
     UiRoutineStep step;
     UiWait::Kind kind = UiWait::Kind::NextFrame;
-    double due = 0;       // seconds, for the timed kinds
+    double due = 0;  // seconds, for the timed kinds
     uint64_t dueFrame = 0;
   };
   void Schedule(Routine& r, UiWait wait);

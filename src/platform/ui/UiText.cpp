@@ -33,13 +33,34 @@ void UiText::SetText(std::string text) {
   _text = std::move(text);
   MarkDirty();
 }
-void UiText::SetFamily(std::string family) { _family = std::move(family); MarkDirty(); }
-void UiText::SetPixelSize(float px) { _pixelSize = std::max(1.0f, px); MarkDirty(); }
-void UiText::SetStyle(FontStyle style) { _style = style; MarkDirty(); }
-void UiText::SetAlignment(TextAnchor anchor) { _alignment = anchor; MarkDirty(); }
-void UiText::SetHorizontalOverflow(HorizontalOverflow o) { _hOverflow = o; MarkDirty(); }
-void UiText::SetVerticalOverflow(VerticalOverflow o) { _vOverflow = o; MarkDirty(); }
-void UiText::SetLineSpacing(float s) { _lineSpacing = s; MarkDirty(); }
+void UiText::SetFamily(std::string family) {
+  _family = std::move(family);
+  MarkDirty();
+}
+void UiText::SetPixelSize(float px) {
+  _pixelSize = std::max(1.0f, px);
+  MarkDirty();
+}
+void UiText::SetStyle(FontStyle style) {
+  _style = style;
+  MarkDirty();
+}
+void UiText::SetAlignment(TextAnchor anchor) {
+  _alignment = anchor;
+  MarkDirty();
+}
+void UiText::SetHorizontalOverflow(HorizontalOverflow o) {
+  _hOverflow = o;
+  MarkDirty();
+}
+void UiText::SetVerticalOverflow(VerticalOverflow o) {
+  _vOverflow = o;
+  MarkDirty();
+}
+void UiText::SetLineSpacing(float s) {
+  _lineSpacing = s;
+  MarkDirty();
+}
 
 std::shared_ptr<UiText::Layout> UiText::LayoutFor(float wrapWidth, float pxScale) const {
   for (const auto& entry : _cache) {

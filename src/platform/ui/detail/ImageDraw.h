@@ -9,7 +9,7 @@
 namespace platform {
 class Texture;
 class TintCache;
-}
+}  // namespace platform
 
 namespace platform::detail {
 

@@ -10,7 +10,7 @@
 namespace platform {
 class UiCanvas;
 class TintCache;
-}
+}  // namespace platform
 
 namespace platform::detail {
 
@@ -18,12 +18,12 @@ struct PaintArgs {
   QPainter* painter = nullptr;
   UiCanvas* canvas = nullptr;
   TintCache* tints = nullptr;
-  UiXform world;          // local to canvas units
-  Rect localRect;         // the object's rectangle, pivot-relative
-  float opacity = 1;      // alpha groups multiplied down the tree
-  float scale = 1;        // canvas units to device pixels
-  float deviceHeight = 0; // device pixels, for the y flip
-  bool shapeOnly = false; // draw the shape in opaque white (stencil masks)
+  UiXform world;           // local to canvas units
+  Rect localRect;          // the object's rectangle, pivot-relative
+  float opacity = 1;       // alpha groups multiplied down the tree
+  float scale = 1;         // canvas units to device pixels
+  float deviceHeight = 0;  // device pixels, for the y flip
+  bool shapeOnly = false;  // draw the shape in opaque white (stencil masks)
 
   QPointF ToDevice(Vec2 local) const {
     Vec2 c = world.Apply(local);
