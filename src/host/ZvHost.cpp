@@ -37,10 +37,12 @@ ZvHost::ZvHost(platform::Scheduler& pool)
       _media(std::make_shared<ZvNullMediaSeam>()),
       _peers(std::make_shared<ZvNullPeerSeam>()),
       _sound(std::make_shared<ZvNullSoundSeam>()),
-      _net(std::make_unique<ZvHostNet>()),
+      _net(std::make_unique<ZvHostNet>(*this)),
       _engine(std::make_unique<ZvActionEngine>(*this)),
       _cmdSets(std::make_unique<ZvCmdSetRunner>(*this)),
-      _life(std::make_shared<ZvHostLife>(this)) {}
+      _life(std::make_shared<ZvHostLife>(this)) {
+  _peers = _net->PeerSeam();
+}
 
 ZvHost::~ZvHost() {
   if (!_stopped) {
@@ -142,6 +144,7 @@ std::string ZvHost::ProjectJson() const {
   std::lock_guard lock(_projLock);
   return _projJson;
 }
+
 
 void ZvHost::ResolveDataDir() {
   if (dataDir.empty()) dataDir = platform::JoinPath(platform::Device().persistentDataPath, "Zelvane");

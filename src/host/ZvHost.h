@@ -180,6 +180,7 @@ class ZvHost {
  private:
   friend class ZvActionEngine;
   friend class ZvCmdSetRunner;
+  friend class ZvLinkBridge;
 
   void SetProject(std::shared_ptr<const ZvProject> project);
   // Sets CurrentPageId and its snapshot. UI thread.
