@@ -88,13 +88,15 @@ const GestureCase kGestures[] = {
      {{"cool", "down", ""}, {"cool", "up", ""}, {"cool", "click", ""}}},
     {"no click right after a scroll-box drag",
      [](WidgetHarness& h) {
-       h.ctx.boxDraggedAt = h.Now();
+       const double at = h.Now();
+       h.ctx.boxDraggedAt = [at] { return at; };
        Tap(h, "inlist");
      },
      {{"inlist", "down", ""}, {"inlist", "up", ""}}},
     {"click again 0.25 s after a scroll-box drag",
      [](WidgetHarness& h) {
-       h.ctx.boxDraggedAt = h.Now() - 0.26;
+       const double at = h.Now() - 0.26;
+       h.ctx.boxDraggedAt = [at] { return at; };
        Tap(h, "inlist");
      },
      {{"inlist", "down", ""}, {"inlist", "up", ""}, {"inlist", "click", ""}}},
