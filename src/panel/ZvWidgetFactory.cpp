@@ -47,6 +47,7 @@ bool IsScrollViewport(const ZvWidget& w) {
 
 ZvWidgetFactory::ZvWidgetFactory(ZvPanelContext& ctx)
     : _ctx(ctx),
+      _self(std::make_shared<ZvWidgetFactory* const>(this)),
       _skin(std::make_unique<ZvSkin>(*this)),
       _effects(std::make_unique<ZvEffects>(*this)),
       _display(std::make_unique<ZvStateDisplay>(*this)) {

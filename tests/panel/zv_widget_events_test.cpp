@@ -262,3 +262,25 @@ TEST(WidgetDropdownEventsTest, ShortRowsAreRaisedToTwentyEight) {
 }
 
 }  // namespace
+
+namespace {
+
+// The objects live in the canvas tree and may outlive the factory: their handlers and routines
+// then do nothing.
+TEST(WidgetLifetimeTest, HandlersAfterTheFactoryIsGoneDoNothing) {
+  WidgetHarness h;
+  h.Build(WidgetFixtureJson());
+  h.factory->Display().StartSliderLabelTick(*h.root);
+  h.hooks.Down(h.Centre("btn"));  // starts the click scale routine
+  h.TakeEvents();
+  std::vector<Vec2> taps;
+  for (const char* id : {"lock", "toggle", "dropdown", "slider", "label"}) taps.push_back(h.Centre(id));
+  const Vec2 btn = h.Centre("btn");
+  h.factory.reset();
+  h.hooks.Up(btn);
+  for (const Vec2& p : taps) h.hooks.Tap(p);
+  for (int i = 0; i < 30; ++i) h.canvas.Tick(h.Now() + i * 0.05, h.Now() + i * 0.05);
+  EXPECT_TRUE(h.events.empty());
+}
+
+}  // namespace
