@@ -157,7 +157,8 @@ void ZvLink::DropClient(const ZvLinkPeerPtr& peer) {
     }
   }
   peer->Shutdown();
-  if (wasReady) {
+  // Peers closed by Stop leave without a word, also a reader that ends while Stop runs.
+  if (wasReady && !_stopped.load()) {
     _host.LogLine("客户端断开: " + name);
     BroadcastClients();
   }
