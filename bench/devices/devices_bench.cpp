@@ -30,7 +30,8 @@ class CountingHost : public ZvDeviceHost {
   void ApplyStateOnMain(const std::string&, bool, const std::string&, const std::string&, const std::string&) override {
     ++handOffs;
   }
-  void ApplyReadOnMain(const std::string&, const std::string&, const std::string&, bool, double, bool, double) override {
+  void ApplyReadOnMain(const std::string&, const std::string&, const std::string&, bool, double, bool,
+                       double) override {
     ++handOffs;
   }
   void LogLine(const std::string& t) override { logBytes += t.size(); }

@@ -8,9 +8,8 @@
 void ZvBindWaits::RegisterBindWait(const ZvProject* project, const std::string& targetId, int64_t nowMs) {
   if (!project || targetId.empty()) return;
   std::lock_guard lock(_bindLock);
-  auto it = std::find_if(_bindWaits.begin(), _bindWaits.end(), [&](const ZvBindWait& w) {
-    return w.targetId == targetId && w.deadline > nowMs;
-  });
+  auto it = std::find_if(_bindWaits.begin(), _bindWaits.end(),
+                         [&](const ZvBindWait& w) { return w.targetId == targetId && w.deadline > nowMs; });
   if (it == _bindWaits.end()) {
     _bindWaits.push_back({targetId, nowMs + kWaitMs, {}});
     it = _bindWaits.end() - 1;
@@ -18,8 +17,7 @@ void ZvBindWaits::RegisterBindWait(const ZvProject* project, const std::string& 
   for (const auto& page : project->pages) {
     for (const auto& w : page.widgets) {
       if (!w.bind.enable || w.bind.sourceTargetId != targetId) continue;
-      if (std::find(it->widgets.begin(), it->widgets.end(), w.id) == it->widgets.end())
-        it->widgets.push_back(w.id);
+      if (std::find(it->widgets.begin(), it->widgets.end(), w.id) == it->widgets.end()) it->widgets.push_back(w.id);
     }
   }
 }

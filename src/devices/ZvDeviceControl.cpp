@@ -1,13 +1,40 @@
-// The device-control facade: forwards to the shared core, the poller and the transport.
+// The device-control facade: forwards to the shared core, the poller, the transport and clients.
 #include "devices/ZvDeviceControl.h"
 
 #include "devices/ZvDeviceCore.h"
 #include "devices/ZvDeviceHost.h"
+#include "devices/ZvPing.h"
+#include "devices/ZvPjlink.h"
+#include "devices/ZvPollProbes.h"
 #include "devices/ZvPoller.h"
 #include "devices/ZvReadValue.h"
+#include "devices/ZvSysCtl.h"
+#include "devices/ZvWakeOnLan.h"
+
+namespace {
+
+// The poller's probes: the real ping (its change lines go to the host) and the PJLink query.
+class ZvClientProbes : public ZvPollProbes {
+ public:
+  explicit ZvClientProbes(std::shared_ptr<ZvDeviceHost> host) : _host(std::move(host)) {}
+  bool PingHost(const std::string& host, int timeoutMs) override { return ZvPing::PingHost(*_host, host, timeoutMs); }
+  int PjlinkQueryPower(const std::string& ip, const std::string& pwd, std::string* err) override {
+    std::string ignored;
+    return ZvPjlink::PjlinkQueryPower(ip, pwd, err ? err : &ignored);
+  }
+
+ private:
+  std::shared_ptr<ZvDeviceHost> _host;
+};
+
+}  // namespace
+
+const std::vector<std::string> ZvDeviceControl::kSysOps(ZvSysCtl::kAgentOps.begin(), ZvSysCtl::kAgentOps.end());
 
 ZvDeviceControl::ZvDeviceControl(std::shared_ptr<ZvDeviceHost> host)
-    : _core(std::make_shared<ZvDeviceCore>(std::move(host))), _poller(std::make_unique<ZvPoller>(_core)) {}
+    : _core(std::make_shared<ZvDeviceCore>(host)), _poller(std::make_unique<ZvPoller>(_core)) {
+  _core->SetProbes(std::make_shared<ZvClientProbes>(std::move(host)));
+}
 
 ZvDeviceControl::~ZvDeviceControl() = default;
 
@@ -50,3 +77,28 @@ void ZvDeviceControl::ApplyReadState(const ZvWidget& widget, const std::string& 
 void ZvDeviceControl::SetProbes(std::shared_ptr<ZvPollProbes> probes) { _core->SetProbes(std::move(probes)); }
 
 int64_t ZvDeviceControl::DevRecvAt(const std::string& targetId) const { return _core->_devRecvAt.Get(targetId, 0); }
+
+std::string ZvDeviceControl::PjlinkSetPower(const std::string& ip, const std::string& pwd, bool on,
+                                            std::string* reply) {
+  std::string error;
+  std::string line = ZvPjlink::PjlinkSetPower(ip, pwd, on, &error);
+  if (reply) *reply = std::move(line);
+  return error;
+}
+
+void ZvDeviceControl::WakeOnLan(const std::string& mac, const std::string& ip, const std::string& label) {
+  ZvWakeOnLan::WakeOnLan(_core->Host(), mac, ip, label);
+}
+
+std::string ZvDeviceControl::SysCtlSend(const std::string& ip, const std::string& op, int step, std::string* msg) {
+  std::string error;
+  std::string text = ZvSysCtl::SysCtlSend(ip, op, step, &error);
+  if (msg) *msg = std::move(text);
+  return error;
+}
+
+std::string ZvDeviceControl::SysOpName(const std::string& op) { return ZvSysCtl::SysOpName(op); }
+
+bool ZvDeviceControl::PingHost(const std::string& host, int timeoutMs) {
+  return ZvPing::PingHost(_core->Host(), host, timeoutMs);
+}

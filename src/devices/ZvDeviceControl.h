@@ -1,10 +1,12 @@
-// Device control as the run host sees it: transport, reply matching, read values, polling, waits.
+// Device control as the run host sees it: transport, reply matching, read values, polling, waits,
+// projectors, the PC agent, Wake-on-LAN and reachability.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "devices/ZvDeviceTransport.h"
 
@@ -38,12 +40,25 @@ class ZvDeviceControl {
 
   // The freeze-tested hand-offs. Any thread.
   void ApplyBindState(const ZvWidget& widget, bool hit);
-  void ApplyReadState(const ZvWidget& widget, const std::string& text, const std::string& textColor,
-                      bool hasVal, float val, bool hasSpan, float span);
+  void ApplyReadState(const ZvWidget& widget, const std::string& text, const std::string& textColor, bool hasVal,
+                      float val, bool hasSpan, float span);
   // The ping and PJLink probes of state polls (failing quietly until set).
   void SetProbes(std::shared_ptr<ZvPollProbes> probes);
   // Host time of the last reply of the target, 0 when none came.
   int64_t DevRecvAt(const std::string& targetId) const;
+
+  // Projector power; returns the error text, empty on success; *reply gets the reply line.
+  // Blocking: workers only. The password is never logged.
+  std::string PjlinkSetPower(const std::string& ip, const std::string& pwd, bool on, std::string* reply);
+  // Magic packets to UDP 9090 of the broadcast, ip and its a.b.c.255; only logs. Workers only.
+  void WakeOnLan(const std::string& mac, const std::string& ip, const std::string& label);
+  // One PC agent operation; returns the error text, empty on success; *msg gets the agent's
+  // message. Blocking: workers only.
+  std::string SysCtlSend(const std::string& ip, const std::string& op, int step, std::string* msg);
+  static std::string SysOpName(const std::string& op);
+  static const std::vector<std::string> kSysOps;
+  // Reachability with the change-only "run.txt" line. Blocking: workers only.
+  bool PingHost(const std::string& host, int timeoutMs);
 
  private:
   std::shared_ptr<ZvDeviceCore> _core;

@@ -42,8 +42,8 @@ void ZvDeviceCore::ApplyBindState(const ZvWidget& w, bool hit) {
     _host->ApplyStateOnMain(w.id, false, b.onFalseText, b.onFalseFill, b.onFalseImage);
 }
 
-void ZvDeviceCore::ApplyReadState(const ZvWidget& w, const std::string& text, const std::string& textColor,
-                                  bool hasVal, float val, bool hasSpan, float span) {
+void ZvDeviceCore::ApplyReadState(const ZvWidget& w, const std::string& text, const std::string& textColor, bool hasVal,
+                                  float val, bool hasSpan, float span) {
   int64_t until = 0;
   if (_bindFreezeUntil.TryGet(w.id, &until) && _host->NowMs() < until) return;
   _host->ApplyReadOnMain(w.id, text, textColor, hasVal, val, hasSpan, span);
@@ -54,12 +54,13 @@ void ZvDeviceCore::OnDeviceData(const std::string& targetId, const std::string& 
   if (!project) return;
   _devRecvAt.Set(targetId, _host->NowMs());
   const std::string& raw = bytes.empty() ? text : bytes;
+  const ZvReplyForms forms(text, raw);
   for (const auto& page : project->pages) {
     for (const auto& w : page.widgets) {
       const auto& b = w.bind;
       if (!b.enable || b.sourceTargetId != targetId) continue;
       if (b.mode != "read") {
-        bool hit = ZvReplyMatch::MatchRule(b.matchMode, b.matchValue, text, raw);
+        bool hit = ZvReplyMatch::MatchRule(b.matchMode, b.matchValue, forms);
         ApplyBindState(w, hit);
         _host->LogLine("状态回读 " + w.name + "  " + (hit ? "命中" : "未命中"));
         continue;

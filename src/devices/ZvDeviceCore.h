@@ -26,8 +26,8 @@ class ZvDeviceCore {
   void OnDeviceData(const std::string& targetId, const std::string& text, const std::string& bytes);
   // The hand-offs with the freeze test.
   void ApplyBindState(const ZvWidget& widget, bool hit);
-  void ApplyReadState(const ZvWidget& widget, const std::string& text, const std::string& textColor,
-                      bool hasVal, float val, bool hasSpan, float span);
+  void ApplyReadState(const ZvWidget& widget, const std::string& text, const std::string& textColor, bool hasVal,
+                      float val, bool hasSpan, float span);
 
   void SetProbes(std::shared_ptr<ZvPollProbes> probes);
   std::shared_ptr<ZvPollProbes> Probes() const;

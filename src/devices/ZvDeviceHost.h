@@ -22,10 +22,10 @@ class ZvDeviceHost {
   // Queues work for the UI thread (the host's main-thread queue).
   virtual void PostMain(std::function<void()> work) = 0;
   // Queue the panel's onApplyState / onApplyRead with these values (no freeze test).
-  virtual void ApplyStateOnMain(const std::string& ctl, bool on, const std::string& text,
-                                const std::string& fill, const std::string& image) = 0;
-  virtual void ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc,
-                               bool hasVal, double val, bool hasSpan, double span) = 0;
+  virtual void ApplyStateOnMain(const std::string& ctl, bool on, const std::string& text, const std::string& fill,
+                                const std::string& image) = 0;
+  virtual void ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal,
+                               double val, bool hasSpan, double span) = 0;
   // The host's log line and its "run.txt" diagnostics line.
   virtual void LogLine(const std::string& text) = 0;
   virtual void DiagRun(const std::string& text) = 0;

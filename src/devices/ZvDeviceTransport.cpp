@@ -69,8 +69,7 @@ ZvSendResult SendTcp(const ZvTarget& t, const std::string& bytes) {
     if (err.find("timed out") != std::string::npos) return Fail("连接超时");
     return Fail(err);
   }
-  if (platform::SendAll(sock, bytes, ZvDeviceTransport::kTcpSendMs, &err) != platform::IoStatus::Ok)
-    return Fail(err);
+  if (platform::SendAll(sock, bytes, ZvDeviceTransport::kTcpSendMs, &err) != platform::IoStatus::Ok) return Fail(err);
   ZvSendResult r;
   r.ok = true;
   std::string buf(ZvDeviceTransport::kTcpReplyCap, '\0');
@@ -101,11 +100,15 @@ ZvSendResult SendHttp(const ZvTarget& t) {
 }
 
 void AppendWolRecord(const std::string& dir, const std::string& record) {
+  if (dir.empty()) {  // never the working folder
+    DevWarn("写 wol.txt 失败: no persistent data folder");
+    return;
+  }
   std::string path = platform::JoinPath(dir, "wol.txt");
   std::lock_guard lock(WolFileLock());
+  // Capped like "run.txt": a file past the cap is deleted before the append.
   if (platform::FileSize(path) > ZvDeviceTransport::kWolFileCap) platform::RemoveFile(path);
-  if (dir.empty() || !platform::AppendFile(path, record))
-    DevWarn("写 wol.txt 失败: " + (dir.empty() ? std::string("no data folder") : "cannot append to " + path));
+  if (!platform::AppendFile(path, record)) DevWarn("写 wol.txt 失败: cannot append to " + path);
 }
 
 ZvSendResult SendWol(const ZvTarget& t, const std::string& persistentDir) {
@@ -197,11 +200,21 @@ std::string ZvDeviceTransport::BytesToText(std::string_view bytes) {
   for (char c : bytes) {
     auto u = static_cast<unsigned char>(c);
     switch (c) {
-      case '\0': out += "\\0"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\\': out += "\\\\"; break;
+      case '\0':
+        out += "\\0";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
       default:
         if (u < 0x20 || u == 0x7F) {
           out += "\\x";
@@ -252,7 +265,8 @@ std::string ZvDeviceTransport::DecodeBody(std::string_view body) {
     std::string out;
     for (size_t i = 4; i + 4 <= body.size(); i += 4) {
       auto b = [&](size_t k) { return uint32_t(static_cast<unsigned char>(body[i + k])); };
-      uint32_t cp = little ? (b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24) : (b(3) | b(2) << 8 | b(1) << 16 | b(0) << 24);
+      uint32_t cp =
+          little ? (b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24) : (b(3) | b(2) << 8 | b(1) << 16 | b(0) << 24);
       AppendUtf8(&out, (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) ? 0xFFFD : char32_t(cp));
     }
     if (body.size() % 4) AppendUtf8(&out, 0xFFFD);
@@ -278,8 +292,8 @@ std::string ZvDeviceTransport::DecodeBody(std::string_view body) {
 }
 
 std::string ZvDeviceTransport::WolSummary(const WolReport& r) {
-  return "魔术包已发送 " + r.mac + " → " + Join(r.destinations, " / ") + " 端口 " + JoinPorts(r.ports) +
-         "（" + (r.ports.size() == 2 ? "自动" : "指定") + "）· 共 " + std::to_string(r.sent) + " 个包 / " +
+  return "魔术包已发送 " + r.mac + " → " + Join(r.destinations, " / ") + " 端口 " + JoinPorts(r.ports) + "（" +
+         (r.ports.size() == 2 ? "自动" : "指定") + "）· 共 " + std::to_string(r.sent) + " 个包 / " +
          std::to_string(r.sent * 102) + " 字节" +
          (r.hasIp ? "（广播 + 目标 IP 各一份）" : "（只发广播 255.255.255.255，同参考代码）");
 }

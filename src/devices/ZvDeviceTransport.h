@@ -32,9 +32,8 @@ class ZvDeviceTransport {
 
   // Blocking; runs on a worker. Never throws; failures come back as ok false with error set.
   // persistentDir is the folder of "wol.txt".
-  static ZvSendResult SendToTarget(const ZvProject* project, const std::string& targetId,
-                                   const std::string& data, const std::string& fmt,
-                                   const std::string& persistentDir);
+  static ZvSendResult SendToTarget(const ZvProject* project, const std::string& targetId, const std::string& data,
+                                   const std::string& fmt, const std::string& persistentDir);
 
   static const ZvTarget* FindTarget(const ZvProject* project, const std::string& id);
   static std::string ParseData(std::string_view data, std::string_view fmt);
@@ -49,12 +48,12 @@ class ZvDeviceTransport {
 
   // What a Wake-on-LAN send did, for the summary and the "wol.txt" record.
   struct WolReport {
-    std::string mac;                        // as written in the target
+    std::string mac;  // as written in the target
     std::vector<std::string> destinations;
     std::vector<int> ports;
     int wolPort = 0;
     int sent = 0;
-    bool hasIp = false;                     // the trimmed ip was not empty (even when ignored)
+    bool hasIp = false;  // the trimmed ip was not empty (even when ignored)
   };
   static std::string WolSummary(const WolReport& report);
   // The record lines; interfaces are (name, address, mask) of the up interfaces.

@@ -23,9 +23,7 @@ bool IsFieldDelimiter(char c) {
   return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == ',' || c == ';' || c == '|';
 }
 
-bool IsRegexChar(char c) {
-  return std::string_view("()[]\\|^$*+?").find(c) != std::string_view::npos;
-}
+bool IsRegexChar(char c) { return std::string_view("()[]\\|^$*+?").find(c) != std::string_view::npos; }
 
 // Parses an optional sign, digits and at most one point (already checked) in the invariant form.
 double ParseChecked(std::string_view t) {
@@ -66,15 +64,20 @@ TemplateHit TemplateSearch(std::string_view s, std::string_view key, Want want) 
   std::string_view prefix = key.substr(0, tag);
   std::string_view suffix = key.substr(tag + kValueTag.size());
   size_t pos = 0;
+  // Candidates start further on each round, so the end found for one start serves every later
+  // start up to it: an empty prefix costs one scan for the ends, not one per position.
+  size_t knownEnd = std::string_view::npos;
   while (pos <= s.size()) {
     size_t m = FindIgnoreCase(s, prefix, pos);
     if (m == std::string_view::npos) return hit;
     size_t start = m + prefix.size();
     size_t end;
-    if (suffix.empty()) {
-      end = ZvReadValue::FieldEnd(s, start);
+    if (knownEnd != std::string_view::npos && start <= knownEnd) {
+      end = knownEnd;
+    } else if (suffix.empty()) {
+      end = knownEnd = ZvReadValue::FieldEnd(s, start);
     } else {
-      end = FindIgnoreCase(s, suffix, start);
+      end = knownEnd = FindIgnoreCase(s, suffix, start);
       // No suffix after start means none after any later start either: the search is over.
       if (end == std::string_view::npos) return hit;
     }
@@ -223,8 +226,8 @@ bool ZvReadValue::IsNonFiniteToken(std::string_view t) {
     t = TrimWhite(t);
   }
   std::string low = ToLowerAscii(t);
-  return low == "nan" || low == "+nan" || low == "-nan" || low == "inf" || low == "+inf" ||
-         low == "-inf" || low == "infinity";
+  return low == "nan" || low == "+nan" || low == "-nan" || low == "inf" || low == "+inf" || low == "-inf" ||
+         low == "infinity";
 }
 
 ZvNumberFound ZvReadValue::ExtractFirstNumber(std::string_view s) {
@@ -292,8 +295,8 @@ ZvNumberFound ZvReadValue::NumberInDisplay(std::string_view s, std::string_view 
   if (!regex.empty()) {
     ZvRegex::Match m;
     if (ZvRegex::Search(regex, s, ZvRegex::Case::Ignore, &m)) {
-      std::string_view part = m.hasGroup1 ? s.substr(m.group1Begin, m.group1End - m.group1Begin)
-                                          : s.substr(m.begin, m.end - m.begin);
+      std::string_view part =
+          m.hasGroup1 ? s.substr(m.group1Begin, m.group1End - m.group1Begin) : s.substr(m.begin, m.end - m.begin);
       auto n = ExtractFirstNumber(part);
       if (n.found) return n;
     }
@@ -301,8 +304,7 @@ ZvNumberFound ZvReadValue::NumberInDisplay(std::string_view s, std::string_view 
   return ExtractFirstNumber(s);
 }
 
-float ZvReadValue::MapReadValue(double v, double readMin, double readMax, double ctlMin, double ctlMax,
-                                bool invert) {
+float ZvReadValue::MapReadValue(double v, double readMin, double readMax, double ctlMin, double ctlMax, bool invert) {
   if (readMin != readMax) v = (v - readMin) / (readMax - readMin) * (ctlMax - ctlMin) + ctlMin;
   if (invert) v = ctlMax + ctlMin - v;
   double lo = std::min(ctlMin, ctlMax), hi = std::max(ctlMin, ctlMax);
@@ -311,13 +313,13 @@ float ZvReadValue::MapReadValue(double v, double readMin, double readMax, double
   return static_cast<float>(v);
 }
 
-ZvReadResult ZvReadValue::ResolveReadValue(std::string_view text, std::string_view raw,
-                                           const ZvReadSpec& spec) {
+ZvReadResult ZvReadValue::ResolveReadValue(std::string_view text, std::string_view raw, const ZvReadSpec& spec) {
   ZvReadResult out;
   // A reply that cleaning would leave as it is (the usual large HTTP body) is read in place.
   std::string cleaned;
   std::string_view display;
-  if (!spec.hexConv && !text.empty() && OrdinaryRunEnd(text, 0) == text.size() && TrimWhite(text).size() == text.size()) {
+  if (!spec.hexConv && !text.empty() && OrdinaryRunEnd(text, 0) == text.size() &&
+      TrimWhite(text).size() == text.size()) {
     display = text;
   } else {
     cleaned = ParseReadValue(spec.hexConv, text, raw);
@@ -329,8 +331,7 @@ ZvReadResult ZvReadValue::ResolveReadValue(std::string_view text, std::string_vi
 
   if (n.found && !spec.readKey.empty()) {
     out.text = platform::FormatNumber(v, "0.###");
-  } else if (auto t = spec.readKey.empty() ? ZvTextFound{} : ParseTextByTemplateOnly(display, spec.readKey);
-             t.found) {
+  } else if (auto t = spec.readKey.empty() ? ZvTextFound{} : ParseTextByTemplateOnly(display, spec.readKey); t.found) {
     out.text = std::move(t.text);
   } else {
     out.text = std::string(display);

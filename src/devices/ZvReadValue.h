@@ -5,9 +5,9 @@
 #include <string_view>
 
 struct ZvReadResult {
-  std::string text;       // display text
+  std::string text;  // display text
   bool hasVal = false;
-  float val = 0;          // control value when a number is wanted and was found
+  float val = 0;  // control value when a number is wanted and was found
   bool hasSpan = false;
   float span = 0;
 };
@@ -47,8 +47,7 @@ class ZvReadValue {
   static ZvNumberFound IsWholeNumber(std::string_view t);
   static bool IsNonFiniteToken(std::string_view t);
   static size_t FieldEnd(std::string_view s, size_t from);
-  static float MapReadValue(double v, double readMin, double readMax, double ctlMin, double ctlMax,
-                            bool invert);
+  static float MapReadValue(double v, double readMin, double readMax, double ctlMin, double ctlMax, bool invert);
 
   static std::string SubstValue(std::string_view text, std::string_view value);
   static bool ValueToPercent(std::string_view value, double ctlMin, double ctlMax, std::string* percentText);

@@ -78,8 +78,8 @@ std::shared_ptr<const Compiled> Get(std::string_view pattern, ZvRegex::Case case
   int err = 0;
   PCRE2_SIZE offset = 0;
   auto compiled = std::make_shared<Compiled>();
-  compiled->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                                 options, &err, &offset, nullptr);
+  compiled->code =
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &err, &offset, nullptr);
   std::shared_ptr<const Compiled> result;
   if (compiled->code) {
     result = compiled;
@@ -100,8 +100,8 @@ bool ZvRegex::Search(std::string_view pattern, std::string_view subject, Case ca
   static const MatchContext* context = new MatchContext;
   pcre2_match_data* md = pcre2_match_data_create_from_pattern(compiled->code, nullptr);
   if (!md) return false;
-  int rc = pcre2_match(compiled->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
-                       0, 0, md, context->ctx);
+  int rc =
+      pcre2_match(compiled->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0, md, context->ctx);
   bool hit = rc >= 0;
   if (hit && match) {
     PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);

@@ -11,15 +11,14 @@ class ZvRegex {
   enum class Case { Sensitive, Ignore };
 
   struct Match {
-    size_t begin = 0, end = 0;          // byte range of the whole match
-    bool hasGroup1 = false;             // the pattern has a group 1 and it took part
+    size_t begin = 0, end = 0;  // byte range of the whole match
+    bool hasGroup1 = false;     // the pattern has a group 1 and it took part
     size_t group1Begin = 0, group1End = 0;
   };
 
   // Searches subject for the first match. A pattern that does not compile and a match that hits
   // a limit count as no match; each such pattern is logged once for the life of the process.
-  static bool Search(std::string_view pattern, std::string_view subject, Case caseMode,
-                     Match* match = nullptr);
+  static bool Search(std::string_view pattern, std::string_view subject, Case caseMode, Match* match = nullptr);
 
   // Whether the code point is a letter of any script (Unicode category L).
   static bool IsLetter(char32_t cp);

@@ -13,9 +13,16 @@ std::string ZvReplyMatch::NormHexStr(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '\t': case '\n': case '\r': case ' ': case ',': case '-': case ':':
+      case '\t':
+      case '\n':
+      case '\r':
+      case ' ':
+      case ',':
+      case '-':
+      case ':':
         break;
-      case 'x': case 'X':
+      case 'x':
+      case 'X':
         if (!out.empty() && out.back() == '0') out.pop_back();  // "0x" prefixes vanish
         break;
       default:
@@ -25,11 +32,25 @@ std::string ZvReplyMatch::NormHexStr(std::string_view text) {
   return out;
 }
 
+const std::string& ZvReplyForms::HexCompact() const {
+  if (!_compact) _compact = HexForm(_raw, "");
+  return *_compact;
+}
+
+const std::string& ZvReplyForms::HexSpaced() const {
+  if (!_spaced) _spaced = HexForm(_raw, " ");
+  return *_spaced;
+}
+
 bool ZvReplyMatch::HexFormHit(std::string_view modeWord, std::string_view value, std::string_view raw) {
-  if (raw.empty() || value.empty()) return false;
+  return HexFormHit(modeWord, value, ZvReplyForms(raw, raw));
+}
+
+bool ZvReplyMatch::HexFormHit(std::string_view modeWord, std::string_view value, const ZvReplyForms& reply) {
+  if (reply.Raw().empty() || value.empty()) return false;
   std::string v = NormHexStr(value);
   if (v.empty()) return false;
-  std::string r = HexForm(raw, "");  // already upper case with nothing between the digits
+  const std::string& r = reply.HexCompact();  // already upper case with nothing between the digits
   if (r.size() < v.size()) return false;
   if (modeWord == "equals") return r == v;
   if (modeWord == "startswith") return r.compare(0, v.size(), v) == 0;
@@ -62,30 +83,35 @@ bool ZvReplyMatch::MatchHexPattern(std::string_view pattern, std::string_view ra
 
 bool ZvReplyMatch::MatchRule(std::string_view mode, std::string_view value, std::string_view text,
                              std::string_view raw) {
+  return MatchRule(mode, value, ZvReplyForms(text, raw));
+}
+
+bool ZvReplyMatch::MatchRule(std::string_view mode, std::string_view value, const ZvReplyForms& reply) {
+  const std::string_view text = reply.Text();
+  const std::string_view raw = reply.Raw();
   std::string m = ToLowerAscii(TrimWhite(mode));
   if (m.empty()) m = "contains";
   if (m == "contains") {
     if (!value.empty() && text.find(value) != std::string_view::npos) return true;
-    return HexFormHit("contains", value, raw);
+    return HexFormHit("contains", value, reply);
   }
   if (m == "notcontains") return !value.empty() && text.find(value) == std::string_view::npos;
   if (m == "equals") {
     if (TrimWhite(text) == TrimWhite(value)) return true;
-    return HexFormHit("equals", value, raw);
+    return HexFormHit("equals", value, reply);
   }
   if (m == "startswith") {
     if (!value.empty() && text.substr(0, value.size()) == value) return true;
-    return HexFormHit("startswith", value, raw);
+    return HexFormHit("startswith", value, reply);
   }
   if (m == "endswith") {
-    if (!value.empty() && text.size() >= value.size() && text.substr(text.size() - value.size()) == value)
-      return true;
-    return HexFormHit("endswith", value, raw);
+    if (!value.empty() && text.size() >= value.size() && text.substr(text.size() - value.size()) == value) return true;
+    return HexFormHit("endswith", value, reply);
   }
   if (m == "notempty") return !text.empty() || !raw.empty();
   if (m == "regex") {
     if (ZvRegex::Search(value, text, ZvRegex::Case::Sensitive)) return true;
-    return !raw.empty() && ZvRegex::Search(value, HexForm(raw, " "), ZvRegex::Case::Sensitive);
+    return !raw.empty() && ZvRegex::Search(value, reply.HexSpaced(), ZvRegex::Case::Sensitive);
   }
   if (m == "hex") return MatchHexPattern(value, raw);
   if (m == "always") return true;

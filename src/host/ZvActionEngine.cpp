@@ -249,7 +249,7 @@ void ZvActionEngine::UiBack() {
 void ZvActionEngine::BackOnMain() {
   if (!_host.Project()) return;
   _host._popupStack.clear();
-  _host.CurrentPageId = _host.HomePageId();
+  _host.SetCurrentPageId(_host.HomePageId());
   if (_host.onGotoPage) _host.onGotoPage(_host.CurrentPageId);
 }
 
@@ -293,7 +293,7 @@ void ZvActionEngine::Goto(const ZvAction& a) {
   }
   _host.PostMain([this, id] {
     _host._popupStack.clear();
-    _host.CurrentPageId = id;
+    _host.SetCurrentPageId(id);
     if (_host.onGotoPage) _host.onGotoPage(id);
   });
 }
@@ -310,7 +310,7 @@ void ZvActionEngine::Home() {
   _host.PostMain([this] {
     std::string id = _host.HomePageId();
     _host._popupStack.clear();
-    _host.CurrentPageId = id;
+    _host.SetCurrentPageId(id);
     if (_host.onGotoPage) _host.onGotoPage(id);
   });
 }

@@ -64,9 +64,8 @@ class HostForDevices : public ZvDeviceHost {
   platform::Scheduler& _pool;
 };
 
-// The action engine's device seam, answered by the device control. Operations the device
-// control does not offer yet keep the stand-in's behaviour.
-class DeviceSeam : public ZvDefaultDeviceSeam {
+// The action engine's device seam, answered by the device control.
+class DeviceSeam : public ZvDeviceSeam {
  public:
   explicit DeviceSeam(std::shared_ptr<ZvDeviceControl> devices) : _devices(std::move(devices)) {}
 
@@ -88,6 +87,17 @@ class DeviceSeam : public ZvDefaultDeviceSeam {
   void FreezeBind(const std::string& widgetId, int64_t untilMs) override { _devices->FreezeBind(widgetId, untilMs); }
   void TickBindTimeout() override { _devices->TickBindTimeout(); }
   void TickTogglePoll() override { _devices->TickTogglePoll(); }
+  std::string PjlinkSetPower(const std::string& ip, const std::string& pwd, bool on, std::string* reply) override {
+    return _devices->PjlinkSetPower(ip, pwd, on, reply);
+  }
+  void WakeOnLan(const std::string& mac, const std::string& ip, const std::string& label) override {
+    _devices->WakeOnLan(mac, ip, label);
+  }
+  std::string SysCtlSend(const std::string& ip, const std::string& op, int step, std::string* msg) override {
+    return _devices->SysCtlSend(ip, op, step, msg);
+  }
+  std::string SysOpName(const std::string& op) override { return ZvDeviceControl::SysOpName(op); }
+  const std::vector<std::string>& SysOps() override { return ZvDeviceControl::kSysOps; }
 
  private:
   std::shared_ptr<ZvDeviceControl> _devices;

@@ -2,7 +2,8 @@
 #include "host/ZvDiscovery.h"
 
 #include "host/ZvLinkHost.h"
-#include "host/ZvLinkProto.h"
+#include "host/ZvLinkMessages.h"
+#include "host/ZvProto.h"
 #include "model/ZvJson.h"
 #include "model/ZvProject.h"
 #include "platform/net/Interfaces.h"
@@ -54,7 +55,7 @@ bool ZvDiscovery::WaitFor(int ms) {
 }
 
 void ZvDiscovery::UdpLoop() {
-  const std::string probe = ZvLinkProto::kDiscoverProbe;
+  const std::string probe(ZvProto::DiscoverProbe);
   while (_running.load()) {
     platform::UdpPacket pkt;
     std::string err;
@@ -83,7 +84,7 @@ void ZvDiscovery::UdpLoop() {
     }
     if (pkt.data.empty()) continue;
     if (pkt.data.compare(0, probe.size(), probe) != 0) continue;
-    std::string reply = std::string(ZvLinkProto::kDiscoverReply) + "|" + DiscoveryJson();
+    std::string reply = std::string(ZvProto::DiscoverReply) + std::string(ZvProto::DiscoverSeparator) + DiscoveryJson();
     std::string sendErr;
     platform::UdpSendTo(_udp, pkt.fromIp, pkt.fromPort, reply, &sendErr);
   }
@@ -98,7 +99,7 @@ void ZvDiscovery::BeaconLoop() {
 }
 
 bool ZvDiscovery::SendBeaconOnce(std::string* err) {
-  std::string payload = std::string(ZvLinkProto::kDiscoverBeacon) + "|" + DiscoveryJson();
+  std::string payload = std::string(ZvProto::DiscoverBeacon) + std::string(ZvProto::DiscoverSeparator) + DiscoveryJson();
   platform::Socket s = platform::UdpOpen(0, true, err);
   if (!s.Valid()) return false;
   std::string ignored;
@@ -130,10 +131,10 @@ std::string ZvDiscovery::ProjectName() {
 std::string ZvDiscovery::DiscoveryJson() {
   Json d = {{"name", _host.HostName()},
             {"ip", AnnouncedIp()},
-            {"port", ZvLinkProto::kPortControl},
-            {"echoPort", ZvLinkProto::kPortEcho},
-            {"protoVer", ZvLinkProto::kProtoVer},
-            {"kind", ZvLinkProto::kKind},
+            {"port", ZvProto::PortControl},
+            {"echoPort", ZvProto::PortEcho},
+            {"protoVer", ZvProto::ProtoVer},
+            {"kind", ZvLinkMsg::kKind},
             {"project", ProjectName()}};
   return ZvJson::Dump(d);
 }

@@ -37,10 +37,12 @@ ZvHost::ZvHost(platform::Scheduler& pool)
       _media(std::make_shared<ZvNullMediaSeam>()),
       _peers(std::make_shared<ZvNullPeerSeam>()),
       _sound(std::make_shared<ZvNullSoundSeam>()),
-      _net(std::make_unique<ZvHostNet>()),
+      _net(std::make_unique<ZvHostNet>(*this)),
       _engine(std::make_unique<ZvActionEngine>(*this)),
       _cmdSets(std::make_unique<ZvCmdSetRunner>(*this)),
-      _life(std::make_shared<ZvHostLife>(this)) {}
+      _life(std::make_shared<ZvHostLife>(this)) {
+  _peers = _net->PeerSeam();
+}
 
 ZvHost::~ZvHost() {
   if (!_stopped) {
@@ -143,9 +145,15 @@ std::string ZvHost::ProjectJson() const {
   return _projJson;
 }
 
+
 void ZvHost::ResolveDataDir() {
   if (dataDir.empty()) dataDir = platform::JoinPath(platform::Device().persistentDataPath, "Zelvane");
   _store.SetDataDir(dataDir);
+}
+
+void ZvHost::SetProjectJson(const std::string& text) {
+  std::lock_guard lock(_projLock);
+  _projJson = text;
 }
 
 bool ZvHost::LoadSettings() {
@@ -220,10 +228,21 @@ void ZvHost::ApplyProjectOnMain(std::shared_ptr<const ZvProject> project, const 
 }
 
 void ZvHost::SetCurrentPage(const std::string& pageId) {
-  CurrentPageId = pageId;
+  SetCurrentPageId(pageId);
   if (pageId.empty() || IsOverlayPage(pageId) || pageId == _lastPage) return;
   _lastPage = pageId;
   SaveSettings();
+}
+
+void ZvHost::SetCurrentPageId(const std::string& pageId) {
+  CurrentPageId = pageId;
+  std::lock_guard lock(_pageLock);
+  _pageSnapshot = pageId;
+}
+
+std::string ZvHost::CurrentPageSnapshot() const {
+  std::lock_guard lock(_pageLock);
+  return _pageSnapshot;
 }
 
 bool ZvHost::IsOverlayPage(const std::string& pageId) const {
@@ -340,4 +359,8 @@ int ZvHost::VxWinOf(const ZvWidget* player) const {
     }
   }
   return player->vxWin < 2 ? 1 : player->vxWin;
+}
+
+ZvHost::EchoEndpoint ZvHost::ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) {
+  return _media->ResolveEcho(target, on, quality, maxW, fps);
 }

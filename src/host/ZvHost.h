@@ -37,6 +37,7 @@ class ZvHost {
   using Client = ZvHostClient;
   using BindWait = ZvHostBindWait;
   using EchoOv = ZvHostEchoOv;
+  using EchoEndpoint = ZvHostEchoEndpoint;
   using ActionList = std::vector<ZvAction>;
 
   static constexpr int ProtoVer = 1;
@@ -123,6 +124,8 @@ class ZvHost {
   std::string SettingsPath() const;
   std::string AssetsDir() const;
   std::string ProjectJson() const;
+  // The upload handler stores the text it wrote to project.json. Any thread.
+  void SetProjectJson(const std::string& text);
 
   // Project, pages and the popup stack.
   std::shared_ptr<const ZvProject> Project() const;
@@ -138,6 +141,8 @@ class ZvHost {
   void NotePopupClosed(const std::string& pageId);
   const std::vector<std::string>& PopupStack() const { return _popupStack; }
   const std::string& LastPage() const { return _lastPage; }
+  // CurrentPageId as last set by the host, for other threads (the link's welcome).
+  std::string CurrentPageSnapshot() const;
   bool EchoViewOn() const { return _echoViewOn.load(); }
   // Per-view echo settings written by "echo" actions. UI thread.
   const std::map<std::string, EchoOv>& EchoOverrides() const { return _echoOv; }
@@ -169,12 +174,17 @@ class ZvHost {
   void PlayWidgetSound(const ZvWidget* widget);
   std::shared_ptr<const ZvWidget> FirstVxPlayer() const;
   int VxWinOf(const ZvWidget* player) const;
+  // Echo endpoint of a target, through the media seam until the echo code is wired.
+  EchoEndpoint ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps);
 
  private:
   friend class ZvActionEngine;
   friend class ZvCmdSetRunner;
+  friend class ZvLinkBridge;
 
   void SetProject(std::shared_ptr<const ZvProject> project);
+  // Sets CurrentPageId and its snapshot. UI thread.
+  void SetCurrentPageId(const std::string& pageId);
   // Sets dataDir to "Zelvane" in the persistent data folder when it is empty.
   void ResolveDataDir();
   const std::shared_ptr<ZvHostLife>& Life() const { return _life; }
@@ -187,6 +197,8 @@ class ZvHost {
   bool _running = false;
   bool _stopped = false;
   ZvMainQueue _main;
+  mutable std::mutex _pageLock;
+  std::string _pageSnapshot;
   mutable std::mutex _projLock;
   std::shared_ptr<const ZvProject> _proj;
   std::string _projJson;

@@ -1,57 +1,44 @@
-// The host's network endpoints and their threads: the link listener, the discovery socket, the
-// peer table, and the accept, discovery and beacon loops.
+// The host's network endpoints: the link listener and the discovery socket, handed to the editor
+// link and to discovery when the host starts.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
-#include "host/ZvHostRecords.h"
 #include "platform/net/Socket.h"
 
-// Shared by the host and its network threads, so a thread never outlives what it reads.
-struct ZvHostNetState {
-  std::atomic<bool> running{false};
-  platform::Socket listener;
-  platform::Socket udp;
-  // Peer table; _lock in the host's terms.
-  std::mutex lock;
-  std::map<int, std::shared_ptr<ZvHostClient>> clients;
-  std::map<std::string, int> byPid;
-  std::atomic<int> nextConn{1};
-  // Wakes the beacon loop at shut-down.
-  std::mutex wakeLock;
-  std::condition_variable wake;
-};
+class ZvDiscovery;
+class ZvHost;
+class ZvLink;
+class ZvLinkBridge;
+class ZvPeerSeam;
 
 class ZvHostNet {
  public:
-  ZvHostNet();
+  explicit ZvHostNet(ZvHost& host);
   ~ZvHostNet();
 
   // Opens the TCP listener; false with the reason when the port cannot be bound.
   bool OpenListener(int port, int backlog, std::string* err);
-  // Opens the discovery socket; false with the reason on failure.
+  // Opens the discovery socket; false with the reason on failure (discovery then keeps
+  // rebuilding it once a second).
   bool OpenUdp(int port, std::string* err);
-  bool HasUdp() const { return _state->udp.Valid(); }
+  bool HasUdp() const { return _udp.Valid(); }
 
-  // Marks the network running and starts the threads (discovery and beacon only with a socket).
+  // Starts the accept loop, the discovery loop and the beacon loop.
   void StartThreads();
-  // Wakes every thread (shutdown on the sockets), joins them, closes the sockets and the peers.
+  // Closes the sockets and every peer, and joins the threads.
   void Shutdown();
 
-  const std::shared_ptr<ZvHostNetState>& State() const { return _state; }
+  ZvLink& Link() { return *_link; }
+  ZvDiscovery& Discovery() { return *_discovery; }
+  // The link's peers for the action engine.
+  std::shared_ptr<ZvPeerSeam> PeerSeam() const;
 
  private:
-  std::shared_ptr<ZvHostNetState> _state;
-  std::thread _accept, _discovery, _beacon;
+  std::shared_ptr<ZvLinkBridge> _bridge;
+  std::unique_ptr<ZvLink> _link;
+  std::unique_ptr<ZvDiscovery> _discovery;
+  platform::Socket _listener;
+  platform::Socket _udp;
 };
-
-// Thread bodies; each ends once `running` is false or its socket is shut down.
-void AcceptLoop(std::shared_ptr<ZvHostNetState> state);
-void UdpLoop(std::shared_ptr<ZvHostNetState> state);
-void BeaconLoop(std::shared_ptr<ZvHostNetState> state);

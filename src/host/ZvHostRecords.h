@@ -2,37 +2,13 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "platform/net/Socket.h"
+#include "host/ZvLinkPeer.h"
 
-// One accepted link connection. Reads and writes go straight through the socket.
-struct ZvHostClient {
-  platform::Socket sock;
-  int conn = 0;
-  std::string id;
-  std::string name;
-  std::string kind = "unknown";
-  std::string ip;
-  int w = 0, h = 0;
-  int echoPort = 24692;
-  bool editor = false;
-  bool ready = false;
-  // Asset upload in progress.
-  std::string pendHash;
-  std::string pendExt = "png";
-  int pendW = 0, pendH = 0;
-  int64_t pendTotal = 0;
-  int64_t pendGot = 0;
-  std::ofstream pendFs;
-  std::string pendPath;
-  std::string pendTmp;
-  // One frame writer at a time.
-  std::mutex sendLock;
-};
+// One accepted link connection: the link's peer record (socket, hello facts, upload, sender).
+using ZvHostClient = ZvLinkPeer;
 
 // One reply window after a "send": replies of the target before the deadline update the widgets.
 struct ZvHostBindWait {
@@ -47,4 +23,14 @@ struct ZvHostEchoOv {
   bool off = false;
   int quality = 0;
   int fps = 0;
+};
+
+// Where an echo view's pictures come from, as the echo resolution gives it.
+struct ZvHostEchoEndpoint {
+  std::string host;
+  int port = 24692;
+  std::string name;
+  bool remote = false;
+  bool on = false;
+  std::string note;
 };

@@ -4,7 +4,7 @@
 #include "host/ZvFrame.h"
 #include "host/ZvLinkHost.h"
 #include "host/ZvLinkMessages.h"
-#include "host/ZvLinkProto.h"
+#include "host/ZvProto.h"
 #include "platform/net/Tcp.h"
 
 namespace {
@@ -86,7 +86,7 @@ void ZvLink::JoinFinished() {
 }
 
 void ZvLink::ClientLoop(ZvLinkPeerPtr peer) {
-  ZvFrameReader reader(ZvLinkProto::kMaxFrame);
+  ZvFrameReader reader(static_cast<size_t>(ZvProto::MaxFrame));
   try {
     while (_running.load() || !_stopped.load()) {
       char* at = reader.PrepareWrite(kReadChunk);

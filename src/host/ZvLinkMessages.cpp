@@ -12,7 +12,7 @@
 #include "host/ZvLink.h"
 #include "host/ZvLinkHost.h"
 #include "host/ZvLinkPeer.h"
-#include "host/ZvLinkProto.h"
+#include "host/ZvProto.h"
 #include "model/ZvProject.h"
 #include "platform/sys/Files.h"
 
@@ -193,7 +193,7 @@ void ZvLinkMessages::OnHello(const PeerPtr& peer, const Json& m) {
   info.kind = Text(m, "kind", "unknown");
   info.w = Int32(m, "w", 0);
   info.h = Int32(m, "h", 0);
-  info.echoPort = Int32(m, "echoPort", ZvLinkProto::kPortEcho);
+  info.echoPort = Int32(m, "echoPort", ZvProto::PortEcho);
   const Json* ed = Member(m, "editor");
   info.editor = ed && ed->is_boolean() && ed->get<bool>();
   if (info.name.empty()) info.name = info.kind + " " + peer->Ip();
@@ -204,13 +204,13 @@ void ZvLinkMessages::OnHello(const PeerPtr& peer, const Json& m) {
   Json w = {{"t", ZvLinkMsg::kWelcome},
             {"hubName", _host.HostName()},
             {"hubIp", ip},
-            {"hubVer", ZvLinkProto::kHubVer},
-            {"protoVer", ZvLinkProto::kProtoVer},
+            {"hubVer", ZvLinkMsg::kHubVer},
+            {"protoVer", ZvProto::ProtoVer},
             {"sid", info.id},
-            {"controlPort", ZvLinkProto::kPortControl},
-            {"echoPort", ZvLinkProto::kPortEcho},
+            {"controlPort", ZvProto::PortControl},
+            {"echoPort", ZvProto::PortEcho},
             {"echoHost", ip},
-            {"kind", ZvLinkProto::kKind},
+            {"kind", ZvLinkMsg::kKind},
             {"page", _host.WelcomePageId()}};
   Json project = StoredProject();
   if (!project.is_null()) w["project"] = std::move(project);
@@ -287,12 +287,12 @@ void ZvLinkMessages::OnAssetReq(const PeerPtr& peer, const Json& m) {
   std::string path = platform::JoinPath(_host.AssetsDir(), name);
   int64_t size = platform::FileSize(path);
   if (size < 0) return;
-  if (size > static_cast<int64_t>(ZvLinkProto::kMaxFrame)) {
+  if (size > static_cast<int64_t>(static_cast<size_t>(ZvProto::MaxFrame))) {
     _host.LogWarning("资源过大，无法发送: " + name + " (" + std::to_string(size) + " 字节)");
     return;
   }
   std::string err;
-  auto data = platform::ReadFile(path, &err, ZvLinkProto::kMaxFrame);
+  auto data = platform::ReadFile(path, &err, static_cast<size_t>(ZvProto::MaxFrame));
   if (!data) return;
   Send(peer, Json{{"t", ZvLinkMsg::kAsset},
                   {"hash", hash},

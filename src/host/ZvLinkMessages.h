@@ -7,38 +7,42 @@
 #include <string_view>
 
 #include "host/ZvAssetUpload.h"
+#include "host/ZvProto.h"
 #include "model/ZvJson.h"
 
 class ZvLink;
 class ZvLinkHost;
 class ZvLinkPeer;
 
-// Message names of the link.
+// Message names of the link (the ones of ZvProto and the rest).
 namespace ZvLinkMsg {
-inline constexpr const char* kHello = "hello";
-inline constexpr const char* kWelcome = "welcome";
-inline constexpr const char* kHb = "hb";
-inline constexpr const char* kHbAck = "hb.ack";
-inline constexpr const char* kEvt = "evt";
-inline constexpr const char* kProjGet = "proj.get";
-inline constexpr const char* kProjData = "proj.data";
-inline constexpr const char* kProjPut = "proj.put";
-inline constexpr const char* kProjOk = "proj.ok";
-inline constexpr const char* kProjErr = "proj.err";
-inline constexpr const char* kAssetMeta = "asset.meta";
-inline constexpr const char* kAssetOk = "asset.ok";
-inline constexpr const char* kAssetReq = "assetreq";
-inline constexpr const char* kAsset = "asset";
-inline constexpr const char* kEchoReq = "echo.req";
-inline constexpr const char* kEchoInfo = "echo.info";
-inline constexpr const char* kClientsReq = "clients.req";
-inline constexpr const char* kClients = "clients";
-inline constexpr const char* kStatePush = "state.push";
-inline constexpr const char* kState = "state";
-inline constexpr const char* kTest = "test";
-inline constexpr const char* kTestResult = "test.result";
-inline constexpr const char* kPush = "push";
-inline constexpr const char* kPushOk = "push.ok";
+inline constexpr std::string_view kHello = ZvProto::Hello;
+inline constexpr std::string_view kWelcome = ZvProto::Welcome;
+inline constexpr std::string_view kHb = ZvProto::Hb;
+inline constexpr std::string_view kHbAck = "hb.ack";
+inline constexpr std::string_view kEvt = ZvProto::Evt;
+inline constexpr std::string_view kProjGet = "proj.get";
+inline constexpr std::string_view kProjData = "proj.data";
+inline constexpr std::string_view kProjPut = "proj.put";
+inline constexpr std::string_view kProjOk = "proj.ok";
+inline constexpr std::string_view kProjErr = "proj.err";
+inline constexpr std::string_view kAssetMeta = "asset.meta";
+inline constexpr std::string_view kAssetOk = "asset.ok";
+inline constexpr std::string_view kAssetReq = ZvProto::AssetReq;
+inline constexpr std::string_view kAsset = ZvProto::Asset;
+inline constexpr std::string_view kEchoReq = ZvProto::EchoReq;
+inline constexpr std::string_view kEchoInfo = ZvProto::EchoInfo;
+inline constexpr std::string_view kClientsReq = "clients.req";
+inline constexpr std::string_view kClients = ZvProto::Clients;
+inline constexpr std::string_view kStatePush = "state.push";
+inline constexpr std::string_view kState = ZvProto::State;
+inline constexpr std::string_view kTest = "test";
+inline constexpr std::string_view kTestResult = "test.result";
+inline constexpr std::string_view kPush = ZvProto::Push;
+inline constexpr std::string_view kPushOk = "push.ok";
+
+inline constexpr std::string_view kHubVer = "1.0.0";
+inline constexpr std::string_view kKind = "android";  // the editor relies on it
 }  // namespace ZvLinkMsg
 
 // Thrown by a handler whose message cannot be served (a member of the wrong type, a project the

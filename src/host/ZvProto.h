@@ -16,4 +16,17 @@ struct ZvProto {
   static constexpr std::string_view DiscoverReply = "ZV-HUB!V1";
   static constexpr std::string_view DiscoverBeacon = "ZV-BEACON!V1";
   static constexpr std::string_view DiscoverSeparator = "|";
+
+  // Message names of the link.
+  static constexpr std::string_view Hello = "hello";
+  static constexpr std::string_view Hb = "hb";
+  static constexpr std::string_view Evt = "evt";
+  static constexpr std::string_view AssetReq = "assetreq";
+  static constexpr std::string_view EchoReq = "echo.req";
+  static constexpr std::string_view EchoInfo = "echo.info";
+  static constexpr std::string_view Welcome = "welcome";
+  static constexpr std::string_view Push = "push";
+  static constexpr std::string_view State = "state";
+  static constexpr std::string_view Clients = "clients";
+  static constexpr std::string_view Asset = "asset";
 };

@@ -3,16 +3,26 @@
 
 #include "host/ZvDeviceBridge.h"
 #include "host/ZvHost.h"
+#include "host/ZvSoundPlayer.h"
 #include "host/ZvProto.h"
 #include "model/ZvLog.h"
 #include "model/ZvProject.h"
 #include "panel/ZvColor.h"
 #include "panel/ZvEmptyState.h"
+#include "panel/ZvFling.h"
 #include "panel/ZvFont.h"
+#include "panel/ZvToast.h"
+#include "panel/ZvPageStandIn.h"
+#include "panel/ZvPages.h"
+#include "panel/ZvPanelEnv.h"
+#include "panel/ZvPopups.h"
+#include "panel/ZvScrollBoxes.h"
+#include "panel/ZvTabBars.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DeviceFacts.h"
 #include "platform/sys/WorkerPool.h"
 #include "platform/ui/UiCanvas.h"
+#include "platform/ui/UiObject.h"
 
 namespace {
 constexpr double kEchoSyncSeconds = 0.3;
@@ -28,12 +38,16 @@ ZvClient::ZvClient(platform::UiCanvas& canvas, platform::Scheduler& pool)
   _host = std::make_unique<ZvHost>(pool);
   _host->hostName = platform::Device().deviceName + " Pad端";
   _host->SetDeviceSeam(MakeDeviceBridge(*_host));
+  _host->SetSoundSeam(std::make_shared<ZvSoundPlayer>());
+  WirePages();
   WireHostCallbacks();
 }
 
 ZvClient::~ZvClient() {
   // Echo streams stop here once they exist; then the host saves its settings and closes.
   _host->Stop();
+  // The page tree outlives the panel on the canvas; its handlers call into the panel.
+  if (_pageRoot) _pageRoot->Destroy();
 }
 
 void ZvClient::WireHostCallbacks() {
@@ -41,19 +55,19 @@ void ZvClient::WireHostCallbacks() {
   h.onApplyProject = [this](std::shared_ptr<const ZvProject> p, const std::string& pageId) {
     OnApplyProject(std::move(p), pageId);
   };
-  h.onGotoPage = [](const std::string&) {};
-  h.onOpenPopup = [](const std::string&) {};
-  h.onClosePopup = [] {};
+  h.onGotoPage = [this](const std::string& pageId) { _pages->ShowPage(pageId); };
+  h.onOpenPopup = [this](const std::string& pageId) { _popups->OpenPopup(pageId); };
+  h.onClosePopup = [this] { _popups->ClosePopup(); };
   h.onApplyState = [](const std::string&, bool, const std::string&, const std::string&, const std::string&) {};
   h.onApplyRead = [](const std::string&, const std::string&, const std::string&, bool, float, bool, float) {};
   h.onStatus = [this](const std::string& text) { statusText = text; };
-  h.onToast = [](const std::string&) {};
+  h.onToast = [this](const std::string& text) { Toast(text, 3); };
   h.onMediaList = [](const std::string&) {};
   h.onMediaQuery = [](const std::string&, bool) {};
   h.onEchoChanged = [](const std::string&) {};
   h.onGetMaxValue = [](const std::string&, float designMax) { return designMax; };
   h.onSetWidget = [](const std::string&, int, int) {};
-  h.onSetTab = [](const std::string&, const std::string&) {};
+  h.onSetTab = [this](const std::string& barId, const std::string& tabId) { _tabs->ApplySetWidgetTab(barId, tabId); };
   h.onVxWin = [](const std::string&) { return 0; };
 }
 
@@ -72,13 +86,31 @@ void ZvClient::Frame() {
   _host->Tick();
   if (_backPressed && HasPopup()) _host->UiBack();
   _backPressed = false;
+  PumpThumbs();
   UpdateEmptyState();
   ApplyCanvasScale();
+  _boxes->TickScrollFling(frameSeconds);
+  UpdateButtonFade();
+  ApplyFx();
   _diag.PerfTick(frameSeconds, now, ZvEchoFrameStats{});
-  if (now - _echoVisT > kEchoSyncSeconds) _echoVisT = now;
+  if (now - _echoVisT > kEchoSyncSeconds) {
+    _echoVisT = now;
+    SyncEchoViews();
+  }
 }
 
-bool ZvClient::HasPopup() const { return false; }
+// The media grids' thumbnail downloads arrive with the media subsystem.
+void ZvClient::PumpThumbs() {}
+
+// Echo views keep their streams in step with their visibility once the echo subsystem exists.
+void ZvClient::SyncEchoViews() {}
+
+void ZvClient::Toast(const std::string& text, float seconds) {
+  if (!_toast) _toast = std::make_unique<ZvToast>(_canvas.Root());
+  _toast->Toast(text, seconds);
+}
+
+bool ZvClient::HasPopup() const { return _popups->HasPopup(); }
 
 void ZvClient::UpdateEmptyState() {
   const bool noProject = !_proj;
@@ -89,10 +121,9 @@ void ZvClient::UpdateEmptyState() {
 }
 
 void ZvClient::OnApplyProject(std::shared_ptr<const ZvProject> project, const std::string& pageId) {
-  (void)pageId;
-  _proj = std::move(project);
-  if (_proj->screenW > 0) designW = _proj->screenW;
-  if (_proj->screenH > 0) designH = _proj->screenH;
-  InvalidateScreenSize();
-  ApplyCanvasScale();
+  _pages->OnApplyProject(std::move(project), pageId);
 }
+
+// Button press fades and widget effects step here once the widget builders register them.
+void ZvClient::UpdateButtonFade() {}
+void ZvClient::ApplyFx() {}

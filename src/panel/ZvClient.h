@@ -16,7 +16,15 @@ class UiRawImage;
 }  // namespace platform
 
 class ZvEmptyState;
+class ZvToast;
+class ZvFling;
 class ZvHost;
+class ZvPages;
+class ZvPageStandIn;
+class ZvPopups;
+class ZvScrollBoxes;
+class ZvTabBars;
+struct ZvPanelEnv;
 struct ZvPage;
 struct ZvProject;
 
@@ -64,16 +72,30 @@ class ZvClient {
   void OnApplyProject(std::shared_ptr<const ZvProject> project, const std::string& pageId);
 
   ZvPerfDiag& Diag() { return _diag; }
+  // A short message at the bottom centre for `seconds`.
+  void Toast(const std::string& text, float seconds);
   bool HasPopup() const;
+
+  // Pages and popups, tab bars, scroll boxes and their kinetic scrolling.
+  ZvPages& Pages() { return *_pages; }
+  ZvPopups& Popups() { return *_popups; }
+  ZvTabBars& Tabs() { return *_tabs; }
+  ZvScrollBoxes& Boxes() { return *_boxes; }
 
  private:
   void WireHostCallbacks();
+  void WirePages();
   void UpdateEmptyState();
+  void PumpThumbs();
+  void UpdateButtonFade();
+  void ApplyFx();
+  void SyncEchoViews();
   std::shared_ptr<platform::Sprite> PageBackgroundSprite(const ZvPage* page) const;
 
   platform::UiCanvas& _canvas;
   std::unique_ptr<ZvHost> _host;
   std::unique_ptr<ZvEmptyState> _empty;
+  std::unique_ptr<ZvToast> _toast;
   ZvPerfDiag _diag;
   std::shared_ptr<const ZvProject> _proj;
   std::string _curPageId;
@@ -84,4 +106,11 @@ class ZvClient {
   double _echoVisT = 0;
   double _lastFrameTime = -1;
   bool _backPressed = false;
+  std::unique_ptr<ZvPanelEnv> _env;
+  std::unique_ptr<ZvFling> _fling;
+  std::unique_ptr<ZvTabBars> _tabs;
+  std::unique_ptr<ZvScrollBoxes> _boxes;
+  std::unique_ptr<ZvPopups> _popups;
+  std::unique_ptr<ZvPages> _pages;
+  std::unique_ptr<ZvPageStandIn> _builder;
 };

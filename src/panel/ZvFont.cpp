@@ -466,6 +466,19 @@ platform::FontStyle ZvFont::ToPlatformStyle(ZvFontStyle style) {
   }
 }
 
+ZvFontStyle ZvFont::FromPlatformStyle(platform::FontStyle style) {
+  switch (style) {
+    case platform::FontStyle::Bold:
+      return ZvFontStyle::Bold;
+    case platform::FontStyle::Italic:
+      return ZvFontStyle::Italic;
+    case platform::FontStyle::BoldItalic:
+      return ZvFontStyle::BoldAndItalic;
+    default:
+      return ZvFontStyle::Normal;
+  }
+}
+
 ZvFontRef ZvFont::Apply(platform::UiText* text, const std::string& key, bool bold, bool italic) {
   if (!text) return nullptr;
   bool realBold = false;

@@ -75,6 +75,7 @@ class ZvFont {
   static void SetFontsDir(std::string dir);
   static std::string FontsDir();
   static platform::FontStyle ToPlatformStyle(ZvFontStyle style);
+  static ZvFontStyle FromPlatformStyle(platform::FontStyle style);
 
   static FaceKind KindOf(std::string_view key);
   static const std::vector<std::string>& KeywordsOf(FaceKind kind);

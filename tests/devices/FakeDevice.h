@@ -1,10 +1,10 @@
 // Starts one Python fake device (tests/fakes/devices.py) as a child process and reads its lines.
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -43,7 +43,8 @@ class FakeDevice {
     _fd = fds[0];
     _reader = std::thread([this] { ReadLoop(); });
     std::string first;
-    if (WaitLine("PORT ", 10000, &first)) _port = std::atoi(first.c_str() + 5);
+    // A generous deadline: starting Python on a loaded machine can take seconds.
+    if (WaitLine("PORT ", 60000, &first)) _port = std::atoi(first.c_str() + 5);
   }
   ~FakeDevice() {
     if (_pid > 0) {

@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devices/ZvDeviceHost.h"
@@ -26,7 +28,8 @@ struct HandOff {
 
 class FakeDeviceHost : public ZvDeviceHost {
  public:
-  explicit FakeDeviceHost(platform::Scheduler& pool, std::string dataDir = "") : _pool(pool), _dir(std::move(dataDir)) {}
+  explicit FakeDeviceHost(platform::Scheduler& pool, std::string dataDir = "")
+      : _pool(pool), _dir(std::move(dataDir)) {}
 
   void SetProject(const std::string& json) {
     std::string err;
@@ -67,8 +70,8 @@ class FakeDeviceHost : public ZvDeviceHost {
     std::lock_guard lock(_mu);
     _handOffs.push_back({"state", ctl, on, text, fill, image});
   }
-  void ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal,
-                       double val, bool hasSpan, double span) override {
+  void ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal, double val,
+                       bool hasSpan, double span) override {
     std::lock_guard lock(_mu);
     _handOffs.push_back({"read", ctl, false, text, tc, "", hasVal, val, hasSpan, span});
   }

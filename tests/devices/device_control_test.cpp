@@ -7,6 +7,8 @@
 #include "devices/ZvPollProbes.h"
 #include "platform/sys/ManualScheduler.h"
 
+#include <thread>
+
 namespace {
 
 // Targets: "t1" answers nothing (its protocol fails at once, no network), "t2" likewise.
@@ -26,7 +28,9 @@ std::vector<HandOff> StateOnly(std::vector<HandOff> all) {
 
 class DeviceControlTest : public ::testing::Test {
  protected:
-  DeviceControlTest() : host(std::make_shared<FakeDeviceHost>(pool)), dc(host) {}
+  DeviceControlTest() : host(std::make_shared<FakeDeviceHost>(pool)), dc(host) {
+    dc.SetProbes(std::make_shared<ZvNoProbes>());
+  }
   void Tick() {
     dc.TickBindTimeout();
     dc.TickTogglePoll();
@@ -71,7 +75,8 @@ TEST_F(DeviceControlTest, ReplyReachesEveryBoundWidgetInOrder) {
   EXPECT_EQ(log[0], "状态回读 A  命中");
   EXPECT_EQ(log[2], "数据读取 C = 25");
   EXPECT_EQ(log[3], "数据读取 D = 25  ⇒ 驱动位置 250");
-  EXPECT_EQ(log[4], "数据读取 E = PWR=ON;VOL:25  ⇒ 驱动位置 25   ⚠「量程来源」本条应答里没匹配到（回落成控件设计上限）！");
+  EXPECT_EQ(log[4],
+            "数据读取 E = PWR=ON;VOL:25  ⇒ 驱动位置 25   ⚠「量程来源」本条应答里没匹配到（回落成控件设计上限）！");
   EXPECT_EQ(dc.DevRecvAt("t1"), 5000);
 
   dc.OnDeviceData("nobody", "x", "");  // no widget bound: the reply time still counts
@@ -80,7 +85,8 @@ TEST_F(DeviceControlTest, ReplyReachesEveryBoundWidgetInOrder) {
 }
 
 TEST_F(DeviceControlTest, TextStandsInForMissingBytes) {
-  host->SetProject(Project(R"({"id": "a", "bind": {"enable": true, "source": "t1", "mode": "hex", "value": "4F 4B"}})"));
+  host->SetProject(
+      Project(R"({"id": "a", "bind": {"enable": true, "source": "t1", "mode": "hex", "value": "4F 4B"}})"));
   dc.OnDeviceData("t1", "OK", "");
   auto got = host->TakeHandOffs();
   ASSERT_EQ(got.size(), 1u);
@@ -93,10 +99,14 @@ TEST_F(DeviceControlTest, FreezeDropsResultsButNotTheBindWait) {
   host->SetNow(10000);
   dc.FreezeBind("a", 12000);
   dc.RegisterBindWait("t1");
-  struct Step { int64_t at; bool reply; std::vector<std::string> want; };
+  struct Step {
+    int64_t at;
+    bool reply;
+    std::vector<std::string> want;
+  };
   const Step steps[] = {
-      {10000, true, {}},             // frozen: the reply is dropped
-      {11199, false, {}},            // the wait is not due yet
+      {10000, true, {}},                  // frozen: the reply is dropped
+      {11199, false, {}},                 // the wait is not due yet
       {11200, false, {"state:a:0:off"}},  // due: the off look, no freeze test
       {11999, true, {}},
       {12000, true, {"state:a:1:"}},  // the freeze has ended
@@ -153,18 +163,26 @@ TEST_F(DeviceControlTest, BindWaitsShareAWindowAndExpireOnce) {
 }
 
 TEST_F(DeviceControlTest, PollPeriodsAndFirstSight) {
-  struct Case { const char* name; std::string widget; std::vector<int64_t> wantPostsAt; };
+  struct Case {
+    const char* name;
+    std::string widget;
+    std::vector<int64_t> wantPostsAt;
+  };
   const Case cases[] = {
-      {"period 500", R"({"id": "a", "bind": {"enable": true, "source": "t1", "pollCmd": "Q", "pollMs": 500}})",
+      {"period 500",
+       R"({"id": "a", "bind": {"enable": true, "source": "t1", "pollCmd": "Q", "pollMs": 500}})",
        {500, 1000, 1500}},
-      {"period raised to 200", R"({"id": "a", "bind": {"enable": true, "source": "t1", "pollCmd": "Q", "pollMs": 50}})",
+      {"period raised to 200",
+       R"({"id": "a", "bind": {"enable": true, "source": "t1", "pollCmd": "Q", "pollMs": 50}})",
        {200, 400, 600, 800, 1000, 1200, 1400}},
       {"no command", R"({"id": "a", "bind": {"enable": true, "source": "t1", "pollMs": 200}})", {}},
       {"no target", R"({"id": "a", "bind": {"enable": true, "pollCmd": "Q", "pollMs": 200}})", {}},
       {"disabled", R"({"id": "a", "bind": {"enable": false, "source": "t1", "pollCmd": "Q", "pollMs": 200}})", {}},
-      {"ping 0 ms", R"({"id": "a", "bind": {"enable": true, "kind": "ping", "pingHost": "127.0.0.2", "pingMs": 0}})",
+      {"ping 0 ms",
+       R"({"id": "a", "bind": {"enable": true, "kind": "ping", "pingHost": "127.0.0.2", "pingMs": 0}})",
        {200, 400, 600, 800, 1000, 1200, 1400}},
-      {"pjlink", R"({"id": "a", "bind": {"enable": true, "kind": "pjlink", "pjIp": "127.0.0.3", "pjMs": 700}})",
+      {"pjlink",
+       R"({"id": "a", "bind": {"enable": true, "kind": "pjlink", "pjIp": "127.0.0.3", "pjMs": 700}})",
        {700, 1400}},
       {"pjlink without address", R"({"id": "a", "bind": {"enable": true, "kind": "pjlink", "pjMs": 200}})", {}},
   };
@@ -173,6 +191,7 @@ TEST_F(DeviceControlTest, PollPeriodsAndFirstSight) {
     platform::ManualScheduler localPool;
     auto h = std::make_shared<FakeDeviceHost>(localPool);
     ZvDeviceControl local(h);
+    local.SetProbes(std::make_shared<ZvNoProbes>());  // schedules only: no real ping or projector
     h->SetProject(Project(c.widget));
     std::vector<int64_t> postsAt;
     for (int64_t t = 0; t <= 1500; t += 50) {
@@ -235,9 +254,13 @@ TEST_F(DeviceControlTest, WatchOnlyReadReportsSilenceUntilTheTargetAnswers) {
   host->TakeHandOffs();
   host->SetNow(1000);
   Tick();  // first sight: due at 3000
-  struct Step { int64_t at; bool replyBefore; size_t reports; };
-  const Step steps[] = {{2999, false, 0}, {3000, false, 2}, {5000, false, 2}, {6500, true, 0}, {7000, false, 0},
-                        {9000, false, 2}};
+  struct Step {
+    int64_t at;
+    bool replyBefore;
+    size_t reports;
+  };
+  const Step steps[] = {{2999, false, 0}, {3000, false, 2}, {5000, false, 2},
+                        {6500, true, 0},  {7000, false, 0}, {9000, false, 2}};
   for (const auto& s : steps) {
     SCOPED_TRACE(s.at);
     host->SetNow(s.at);
@@ -280,8 +303,13 @@ TEST_F(DeviceControlTest, PingAndPjlinkResultsReachTheStateHandOff) {
   host->SetProject(Project(R"(
     {"id": "p", "bind": {"enable": true, "kind": "ping", "source": "tip", "pingMs": 200, "pingTimeoutMs": 50}},
     {"id": "j", "bind": {"enable": true, "kind": "pjlink", "pjIp": "127.0.0.4", "pjPwd": "pw", "pjMs": 200}})"));
-  struct Step { bool up; int pj; bool wantP, wantJ; };
-  const Step steps[] = {{true, 1, true, true}, {false, 3, false, false}, {true, 2, true, false}, {true, -1, true, false}};
+  struct Step {
+    bool up;
+    int pj;
+    bool wantP, wantJ;
+  };
+  const Step steps[] = {
+      {true, 1, true, true}, {false, 3, false, false}, {true, 2, true, false}, {true, -1, true, false}};
   int64_t t = 0;
   host->SetNow(t);
   Tick();
@@ -328,6 +356,33 @@ TEST_F(DeviceControlTest, PingWithoutAnyHostIsNotedOncePerWidgetForTheAppsLife) 
   EXPECT_EQ(diag[1], "Ping 跳过：控件「nohost-b」没填 Ping 目标，通讯目标也没有 IP");
   EXPECT_TRUE(otherHost->DiagLines().empty());
   EXPECT_EQ(pool.PendingCount(), 0);
+}
+
+// Replies, freezes and bind waits from several threads while the UI thread ticks (run under TSan).
+TEST_F(DeviceControlTest, ConcurrentRepliesWaitsAndTicks) {
+  host->SetProject(Project(R"(
+    {"id": "a", "type": "toggle", "bind": {"enable": true, "source": "t1", "mode": "contains", "value": "ON", "pollCmd": "Q", "pollMs": 200}},
+    {"id": "r", "type": "slider", "bind": {"enable": true, "source": "t1", "use": "read", "readKey": "V={value}"}})"));
+  constexpr int kThreads = 4, kRounds = 200;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([this, t] {
+      for (int i = 0; i < kRounds; ++i) {
+        dc.OnDeviceData("t1", "PWR=ON;V=" + std::to_string(i), "");
+        if (i % 10 == 0) dc.RegisterBindWait("t1");
+        if (i % 25 == t) dc.FreezeBind("a", 0);
+      }
+    });
+  }
+  for (int frame = 0; frame < 200; ++frame) {
+    host->Advance(50);
+    Tick();
+    pool.RunPending();
+  }
+  for (auto& th : threads) th.join();
+  size_t reads = 0;
+  for (const auto& h : host->TakeHandOffs()) reads += h.kind == "read" && h.hasVal;  // not the silence reports
+  EXPECT_EQ(reads, size_t(kThreads * kRounds));
 }
 
 TEST_F(DeviceControlTest, SubstitutionThroughTheFacade) {

@@ -8,13 +8,17 @@
 namespace {
 
 TEST(SubstValue, FillsPlaceholders) {
-  struct Case { const char* text; const char* value; const char* want; };
+  struct Case {
+    const char* text;
+    const char* value;
+    const char* want;
+  };
   const Case cases[] = {
       {"{time}", "65.4", "01:05"},
       {"{time}", "3725", "1:02:05"},
-      {"{time}", "59.5", "01:00"},       // rounds half up to a whole minute
+      {"{time}", "59.5", "01:00"},  // rounds half up to a whole minute
       {"{time}", "59.4", "00:59"},
-      {"{time}", "3599.5", "1:00:00"},   // rounding crosses into the hour form
+      {"{time}", "3599.5", "1:00:00"},  // rounding crosses into the hour form
       {"{time}", "3600", "1:00:00"},
       {"{time}", "3599.4", "59:59"},
       {"{time}", "-3", "00:00"},
@@ -36,13 +40,27 @@ TEST(SubstValue, FillsPlaceholders) {
 }
 
 TEST(ValueToPercent, RoundsAndClamps) {
-  struct Case { const char* value; double lo, hi; std::optional<const char*> want; };
+  struct Case {
+    const char* value;
+    double lo, hi;
+    std::optional<const char*> want;
+  };
   const Case cases[] = {
-      {"50", 0, 200, "25"},    {"250", 0, 200, "100"}, {"-5", 0, 200, "0"},
-      {"50", 200, 0, "25"},    {"0.5", 0, 1, "50"},    {"5.", 0, 10, "50"},
-      {".5", 0, 1, "50"},      {" 1 ", 0, 4, "25"},    {"0.125", 0, 1, "13"},
-      {"abc", 0, 100, std::nullopt}, {".", 0, 100, std::nullopt}, {"+", 0, 100, std::nullopt},
-      {"1e3", 0, 100, std::nullopt}, {"", 0, 100, std::nullopt},  {"  ", 0, 100, std::nullopt},
+      {"50", 0, 200, "25"},
+      {"250", 0, 200, "100"},
+      {"-5", 0, 200, "0"},
+      {"50", 200, 0, "25"},
+      {"0.5", 0, 1, "50"},
+      {"5.", 0, 10, "50"},
+      {".5", 0, 1, "50"},
+      {" 1 ", 0, 4, "25"},
+      {"0.125", 0, 1, "13"},
+      {"abc", 0, 100, std::nullopt},
+      {".", 0, 100, std::nullopt},
+      {"+", 0, 100, std::nullopt},
+      {"1e3", 0, 100, std::nullopt},
+      {"", 0, 100, std::nullopt},
+      {"  ", 0, 100, std::nullopt},
       {"50", 7, 7, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -55,18 +73,25 @@ TEST(ValueToPercent, RoundsAndClamps) {
 }
 
 TEST(ReadValue, DisplayCleaning) {
-  struct Case { bool hex; std::string text, raw, want; };
+  struct Case {
+    bool hex;
+    std::string text, raw, want;
+  };
   const Case cases[] = {
       {false, "VOL:35\\r\\n", "VOL:35\r\n", "VOL:35"},
       {false, "a\\tb\tc", "", "a b c"},
       {false, "x\\0y\\\\z\\x07", "", "x\\0y\\\\z\\x07"},  // other escapes stay as written
-      {false, std::string("a\x01\x7F" "b", 4), "", "ab"},
+      {false,
+       std::string("a\x01\x7F"
+                   "b",
+                   4),
+       "", "ab"},
       {false, "", std::string("\xFF\x00\x10", 3), "FF 00 10"},
       {true, "41 42 43", "", "ABC"},
       {true, "01 02 FF", "", "1 2 255"},
       {true, "4G", "", "4G"},
-      {true, "414", "", "414"},           // a lone last digit leaves the text
-      {true, "41:4-2,4 3", "", "ABC"},     // separators also between the two digits of a pair
+      {true, "414", "", "414"},                      // a lone last digit leaves the text
+      {true, "41:4-2,4 3", "", "ABC"},               // separators also between the two digits of a pair
       {true, "", std::string("\x41\x42", 2), "AB"},  // the hex form of the bytes, read back
       {true, "C3 28", "", "\xEF\xBF\xBD("},
   };
@@ -77,15 +102,28 @@ TEST(ReadValue, DisplayCleaning) {
 }
 
 TEST(ReadValue, NumberPieces) {
-  struct Case { const char* text; std::optional<double> whole, first; };
+  struct Case {
+    const char* text;
+    std::optional<double> whole, first;
+  };
   const Case cases[] = {
-      {"35", 35, 35},          {"=: 35%", 35, 35},    {"12.5V", 12.5, 12.5},
-      {"5.", 5, 5},            {".5", 0.5, 0.5},      {"-3", -3, -3},
-      {".", std::nullopt, std::nullopt},               {"-", std::nullopt, std::nullopt},
-      {"1e5", std::nullopt, 1},                         {"V", std::nullopt, std::nullopt},
-      {"12 V", 12, 12},        {"12VV", std::nullopt, 12}, {"20度", 20, 20},
-      {"a-12.5.3V", std::nullopt, -12.5},              {"x.5", std::nullopt, 0.5},
-      {"+-7", std::nullopt, -7}, {"", std::nullopt, std::nullopt},
+      {"35", 35, 35},
+      {"=: 35%", 35, 35},
+      {"12.5V", 12.5, 12.5},
+      {"5.", 5, 5},
+      {".5", 0.5, 0.5},
+      {"-3", -3, -3},
+      {".", std::nullopt, std::nullopt},
+      {"-", std::nullopt, std::nullopt},
+      {"1e5", std::nullopt, 1},
+      {"V", std::nullopt, std::nullopt},
+      {"12 V", 12, 12},
+      {"12VV", std::nullopt, 12},
+      {"20度", 20, 20},
+      {"a-12.5.3V", std::nullopt, -12.5},
+      {"x.5", std::nullopt, 0.5},
+      {"+-7", std::nullopt, -7},
+      {"", std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -111,25 +149,28 @@ TEST(ReadValue, NumberPieces) {
 }
 
 TEST(ReadValue, ReadNumberByKey) {
-  struct Case { std::string text, key, regex; std::optional<double> want; };
+  struct Case {
+    std::string text, key, regex;
+    std::optional<double> want;
+  };
   const Case cases[] = {
       {"VOL:35\\r\\n", "", "", 35},
       {"VOL:35%;MUTE:0", "VOL:{value}", "", 35},
       {"VOL: 35%;MUTE:0", "VOL:{value}", "", std::nullopt},  // a template is final
       {"VOL: 35%;MUTE:0", "VOL:{value};", "", 35},
-      {"vol:35", "VOL:{VALUE}", "", 35},                       // tag and prefix ignore case
+      {"vol:35", "VOL:{VALUE}", "", 35},  // tag and prefix ignore case
       {"12.5V", "{value}V", "", 12.5},
       {"ab 7V", "{value}V", "", 7},
-      {"ab 7", "{value}V", "", std::nullopt},                  // no first-number fallback
+      {"ab 7", "{value}V", "", std::nullopt},  // no first-number fallback
       {"A=nan;B=2", "A={value}", "", 0},
-      {"temp=-4.5", "temp", "", 4.5},                          // a plain key never reads a sign
+      {"temp=-4.5", "temp", "", 4.5},  // a plain key never reads a sign
       {"TEMP 21.5 C", "temp", "", 21.5},
-      {"x=1 t42", "t(\\d+)", "", 42},                          // a key with regex characters
-      {"x=1 T42", "t(\\d+)", "", 42},                          // ignoring case
-      {"x=9 y", "nokey", "y(\\d)", 9},                          // plain key misses: readRegex, then first number
+      {"x=1 t42", "t(\\d+)", "", 42},   // a key with regex characters
+      {"x=1 T42", "t(\\d+)", "", 42},   // ignoring case
+      {"x=9 y", "nokey", "y(\\d)", 9},  // plain key misses: readRegex, then first number
       {"x=9 y5", "nokey", "y(\\d)", 5},
-      {"x=9", "bad(", "", 9},                                   // broken pattern: first number
-      {"a 3 b", "", "(z)?b", 3},                                // group 1 not taking part: whole match "b" has none
+      {"x=9", "bad(", "", 9},     // broken pattern: first number
+      {"a 3 b", "", "(z)?b", 3},  // group 1 not taking part: whole match "b" has none
       {"", "", "", std::nullopt},
   };
   for (const auto& c : cases) {
@@ -150,8 +191,8 @@ TEST(ReadValue, Resolve) {
     std::string wantText;
     std::optional<float> wantVal, wantSpan;
   };
-  auto spec = [](std::string key, bool want, double rmin = 0, double rmax = 0, bool inv = false,
-                 bool toInt = false, double cmin = 0, double cmax = 100, std::string span = "") {
+  auto spec = [](std::string key, bool want, double rmin = 0, double rmax = 0, bool inv = false, bool toInt = false,
+                 double cmin = 0, double cmax = 100, std::string span = "") {
     ZvReadSpec s;
     s.readKey = std::move(key);
     s.wantNumber = want;
@@ -176,16 +217,24 @@ TEST(ReadValue, Resolve) {
       {"invert without scaling", "30", spec("", true, 5, 5, true), "30", 70.f, {}},
       {"clamped", "250", spec("", true), "250", 100.f, {}},
       {"text template", "NAME:abc;X", spec("NAME:{value}", true), "abc", {}, {}},
-      {"span replaces max", "P:50;MAX:500", spec("P:{value}", true, 0, 0, false, false, 0, 100, "MAX:{value}"),
-       "50", 50.f, 500.f},
-      {"span scales", "P:50;MAX:200", spec("P:{value}", true, 0, 100, false, false, 0, 100, "MAX:{value}"),
-       "50", 100.f, 200.f},
-      {"span zero gives none", "P:50;MAX:0", spec("P:{value}", true, 0, 0, false, false, 0, 100, "MAX:{value}"),
-       "50", 50.f, {}},
-      {"span negative gives none", "P:50;MAX:-5", spec("P:{value}", true, 0, 0, false, false, 0, 100, "MAX:{value}"),
-       "50", 50.f, {}},
-      {"span by its prefix as a plain key", "P:50;MAX= 300", spec("P:{value}", true, 0, 0, false, false, 0, 100, "MAX={value}"),
-       "50", 50.f, 300.f},
+      {"span replaces max", "P:50;MAX:500", spec("P:{value}", true, 0, 0, false, false, 0, 100, "MAX:{value}"), "50",
+       50.f, 500.f},
+      {"span scales", "P:50;MAX:200", spec("P:{value}", true, 0, 100, false, false, 0, 100, "MAX:{value}"), "50", 100.f,
+       200.f},
+      {"span zero gives none",
+       "P:50;MAX:0",
+       spec("P:{value}", true, 0, 0, false, false, 0, 100, "MAX:{value}"),
+       "50",
+       50.f,
+       {}},
+      {"span negative gives none",
+       "P:50;MAX:-5",
+       spec("P:{value}", true, 0, 0, false, false, 0, 100, "MAX:{value}"),
+       "50",
+       50.f,
+       {}},
+      {"span by its prefix as a plain key", "P:50;MAX= 300",
+       spec("P:{value}", true, 0, 0, false, false, 0, 100, "MAX={value}"), "50", 50.f, 300.f},
       {"nothing found", "none here", spec("v={value}", true), "none here", {}, {}},
   };
   for (const auto& c : cases) {
@@ -209,6 +258,21 @@ TEST(ReadValue, HexRepliesAndMapping) {
   EXPECT_FLOAT_EQ(r.val, 35.f);
   EXPECT_FLOAT_EQ(ZvReadValue::MapReadValue(5, 0, 10, 100, 0, false), 50.f);  // reversed range
   EXPECT_FLOAT_EQ(ZvReadValue::MapReadValue(-1, 0, 0, 0, 100, false), 0.f);
+}
+
+TEST(ReadValue, EmptyPrefixTemplateOnALongReplyEnds) {
+  // One candidate per position: the ends are found once, so this finishes quickly (no time is
+  // asserted; a quadratic search would make the test run for minutes).
+  std::string body(4u << 20, 'x');
+  body += " 7V";
+  auto n = ZvReadValue::ParseByTemplateOnly(body, "{value}V");
+  EXPECT_TRUE(n.found);
+  EXPECT_DOUBLE_EQ(n.value, 7);
+  auto none = ZvReadValue::ParseByTemplateOnly(std::string(4u << 20, 'x') + "V", "{value}V");
+  EXPECT_FALSE(none.found);
+  auto field = ZvReadValue::ParseByTemplateOnly(std::string(4u << 20, 'y') + ";8", "{value}");
+  EXPECT_TRUE(field.found);
+  EXPECT_DOUBLE_EQ(field.value, 8);
 }
 
 TEST(ReadValue, FieldEnd) {

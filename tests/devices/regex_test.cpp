@@ -19,8 +19,8 @@ TEST(ZvRegex, MatchesGroupsAndUnicode) {
   EXPECT_EQ(m.group1End, 5u);
   ASSERT_TRUE(ZvRegex::Search("a(z)?b", "ab", ZvRegex::Case::Sensitive, &m));
   EXPECT_FALSE(m.hasGroup1);
-  EXPECT_TRUE(ZvRegex::Search("^\\w+$", "温度", ZvRegex::Case::Sensitive));   // UCP word characters
-  EXPECT_TRUE(ZvRegex::Search("^.$", "度", ZvRegex::Case::Sensitive));        // one character, three bytes
+  EXPECT_TRUE(ZvRegex::Search("^\\w+$", "温度", ZvRegex::Case::Sensitive));  // UCP word characters
+  EXPECT_TRUE(ZvRegex::Search("^.$", "度", ZvRegex::Case::Sensitive));       // one character, three bytes
   EXPECT_FALSE(ZvRegex::Search("(", "(", ZvRegex::Case::Sensitive));
   EXPECT_TRUE(ZvRegex::IsLetter(U'度'));
   EXPECT_TRUE(ZvRegex::IsLetter(U'V'));
@@ -36,7 +36,11 @@ TEST(ZvRegex, CatastrophicPatternHitsALimitAndMisses) {
 }
 
 TEST(ZvRegex, InvalidUtf8SubjectDoesNotFail) {
-  EXPECT_TRUE(ZvRegex::Search("OK", std::string("\xFF" "OK", 3), ZvRegex::Case::Sensitive));
+  EXPECT_TRUE(ZvRegex::Search("OK",
+                              std::string("\xFF"
+                                          "OK",
+                                          3),
+                              ZvRegex::Case::Sensitive));
 }
 
 TEST(ZvRegex, EachFailingPatternIsLoggedOnce) {
@@ -49,7 +53,7 @@ TEST(ZvRegex, EachFailingPatternIsLoggedOnce) {
   std::string heavy(40, 'b');
   heavy += '!';
   for (int i = 0; i < 3; ++i) {
-    EXPECT_FALSE(ZvRegex::Search("([b", "b", ZvRegex::Case::Sensitive));       // does not compile
+    EXPECT_FALSE(ZvRegex::Search("([b", "b", ZvRegex::Case::Sensitive));        // does not compile
     EXPECT_FALSE(ZvRegex::Search("^(b+)+$", heavy, ZvRegex::Case::Sensitive));  // hits the match limit
   }
   platform::SetLogSink({});

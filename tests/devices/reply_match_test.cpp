@@ -6,21 +6,25 @@
 namespace {
 
 TEST(ReplyMatch, Rules) {
-  struct Case { const char* mode; std::string value, text, raw; bool hit; };
+  struct Case {
+    const char* mode;
+    std::string value, text, raw;
+    bool hit;
+  };
   const std::string okCr("\x4F\x4B\x0D", 3);
   const Case cases[] = {
       {"contains", "OK", "xOKy", "", true},
       {" Contains ", "OK", "xOKy", "", true},
       {"", "OK", "xOKy", "", true},
-      {"contains", "ok", "xOKy", "", false},                  // ordinal
-      {"contains", "", "anything", "anything", false},        // also not through the hex form
-      {"contains", "0x4F4B", "", okCr, true},                 // hex form of the bytes
+      {"contains", "ok", "xOKy", "", false},                     // ordinal
+      {"contains", "", "anything", "anything", false},           // also not through the hex form
+      {"contains", "0x4F4B", "", okCr, true},                    // hex form of the bytes
       {"contains", "BC", "", std::string("\xAB\xCD", 2), true},  // not aligned to bytes
       {"contains", "4f-4b", "zz", okCr, true},
       {"notcontains", "ERR", "OK", "OK", true},
       {"notcontains", "ERR", "ERR 5", "ERR 5", false},
       {"notcontains", "", "OK", "OK", false},
-      {"equals", "", "   ", std::string("\xFF", 1), true},    // empty and all blanks
+      {"equals", "", "   ", std::string("\xFF", 1), true},  // empty and all blanks
       {"equals", " ON ", "ON", "ON", true},
       {"equals", "ON", "ONE", "ONE", false},
       {"equals", "4F 4B 0D", "", okCr, true},
@@ -35,15 +39,15 @@ TEST(ReplyMatch, Rules) {
       {"notempty", "", "", std::string("\x00", 1), true},
       {"notempty", "", "x", "", true},
       {"regex", "^PWR=(1|ON)$", "PWR=ON", "PWR=ON", true},
-      {"regex", "pwr", "PWR=ON", "PWR=ON", false},            // case-sensitive
+      {"regex", "pwr", "PWR=ON", "PWR=ON", false},  // case-sensitive
       {"regex", "0D 0A$", "", std::string("\x01\x0D\x0A", 3), true},
-      {"regex", "([", "([", "([", false},                      // cannot compile: miss
+      {"regex", "([", "([", "([", false},  // cannot compile: miss
       {"hex", "4F ?? 0D", "", std::string("\x4F\x4B\x0D\x0A", 4), true},
       {"hex", "4F ?? 0D", "", std::string("\x4F\x4B", 2), false},
       {"hex", "4F 4", "", std::string("\x4F\x04", 2), true},
       {"hex", "4F 4", "", std::string("\x4F\x40", 2), false},
-      {"hex", "???", "", std::string("\x01", 1), false},        // two wildcards, one byte
-      {"hex", "zz", "", "abc", false},                           // no entries
+      {"hex", "???", "", std::string("\x01", 1), false},  // two wildcards, one byte
+      {"hex", "zz", "", "abc", false},                    // no entries
       {"always", "", "", "", true},
       {"never", "", "x", "x", false},
       {"bogus", "x", "x", "x", false},
@@ -55,7 +59,10 @@ TEST(ReplyMatch, Rules) {
 }
 
 TEST(ReplyMatch, NormHexStr) {
-  struct Case { const char* in; const char* out; };
+  struct Case {
+    const char* in;
+    const char* out;
+  };
   const Case cases[] = {
       {"0x4F 0x4B", "4F4B"}, {"4f-4b:0d,\t\r\n", "4F4B0D"}, {"X1", "1"}, {"10x", "1"}, {"zz", "ZZ"},
   };

@@ -21,9 +21,8 @@ namespace {
 
 std::shared_ptr<ZvProject> ProjectWithTargets(const std::string& targetsJson, const std::string& widgetsJson = "") {
   std::string err;
-  auto json = ZvJson::Parse(R"({"pages": [{"id": "p", "widgets": [)" + widgetsJson + R"(]}], "targets": [)" +
-                                targetsJson + "]}",
-                            &err);
+  auto json = ZvJson::Parse(
+      R"({"pages": [{"id": "p", "widgets": [)" + widgetsJson + R"(]}], "targets": [)" + targetsJson + "]}", &err);
   if (!json) return nullptr;
   return ZvProject::FromJObject(*json, &err);
 }
@@ -41,7 +40,11 @@ ZvSendResult Send(const std::string& targets, const std::string& id, const std::
 }
 
 TEST(TransportPieces, ParseDataBytesToTextMac) {
-  struct Data { const char* data; const char* fmt; std::string bytes; };
+  struct Data {
+    const char* data;
+    const char* fmt;
+    std::string bytes;
+  };
   const Data data[] = {
       {"01 0a FF", "hex", std::string("\x01\x0A\xFF", 3)},
       {"01 0a F", "HEX", std::string("\x01\x0A", 2)},  // capitals; a lone last digit is dropped
@@ -54,7 +57,10 @@ TEST(TransportPieces, ParseDataBytesToTextMac) {
     SCOPED_TRACE(d.data);
     EXPECT_EQ(ZvDeviceTransport::ParseData(d.data, d.fmt), d.bytes);
   }
-  struct Text { std::string bytes; std::string text; };
+  struct Text {
+    std::string bytes;
+    std::string text;
+  };
   const Text texts[] = {
       {"OK\r\n", "OK\\r\\n"},
       {std::string("a\0b", 3), "a\\0b"},
@@ -74,13 +80,18 @@ TEST(TransportPieces, ParseDataBytesToTextMac) {
   EXPECT_EQ((*mac)[5], 0xFF);
   EXPECT_FALSE(ZvDeviceTransport::ParseMac("aa:bb:cc:dd:ee").has_value());
   EXPECT_FALSE(ZvDeviceTransport::ParseMac("aa:bb:cc:dd:ee:ff:00").has_value());
-  for (const char* ip : {"127.0.0.1", "0.0.0.0", "255.255.255.255"}) EXPECT_TRUE(ZvDeviceTransport::IsIpLiteral(ip)) << ip;
+  for (const char* ip : {"127.0.0.1", "0.0.0.0", "255.255.255.255"})
+    EXPECT_TRUE(ZvDeviceTransport::IsIpLiteral(ip)) << ip;
   for (const char* ip : {"localhost", "1.2.3", "1.2.3.4.5", "256.1.1.1", "1.2.3.", "", "1..2.3", " 1.2.3.4"})
     EXPECT_FALSE(ZvDeviceTransport::IsIpLiteral(ip)) << ip;
 }
 
 TEST(TransportPieces, HttpAddressAndBodies) {
-  struct Case { const char* ip; int port; const char* url; };
+  struct Case {
+    const char* ip;
+    int port;
+    const char* url;
+  };
   const Case cases[] = {
       {"127.0.0.1", 0, "http://127.0.0.1"},
       {"127.0.0.1", 8080, "http://127.0.0.1:8080"},
@@ -106,7 +117,10 @@ TEST(TransportPieces, FailuresWithoutNetwork) {
                               Target("host", "udp", "localhost", 5) + "," +
                               R"({"id": "w0", "proto": "wol", "ip": "127.0.0.1"},
                                  {"id": "w1", "proto": "wol", "mac": "aa:bb", "ip": "127.0.0.1"})";
-  struct Case { const char* id; const char* error; };
+  struct Case {
+    const char* id;
+    const char* error;
+  };
   const Case cases[] = {
       {"missing", "通讯库中没有该目标"},
       {"bad", "不支持的协议: carrier-pigeon"},
@@ -256,7 +270,8 @@ TEST_F(TransportHttp, BodiesStatusesAndAddresses) {
       {"https with a bare IP goes over http", "https", "127.0.0.1", port, true, "OK", "", "/"},
       {"whole address", "http", base + "/v?body=PWR%3D1", 0, true, "PWR=1", "", "/v?body=PWR%3D1"},
       {"unescaped body", "http", base + "/e?body=a%0Ab", 0, true, "a\nb", "", "/e?body=a%0Ab"},
-      {"utf-16 body", "http", base + "/u?bom=utf16le&body=%E6%B8%A9", 0, true, "温", "", "/u?bom=utf16le&body=%E6%B8%A9"},
+      {"utf-16 body", "http", base + "/u?bom=utf16le&body=%E6%B8%A9", 0, true, "温", "",
+       "/u?bom=utf16le&body=%E6%B8%A9"},
       {"404 fails", "http", base + "/n?status=404&body=nope", 0, false, "", "HTTP 404", "/n?status=404&body=nope"},
       {"302 is a success with its body", "http", base + "/r?status=302&body=moved&location=/x", 0, true, "moved", "",
        "/r?status=302&body=moved&location=/x"},
@@ -288,7 +303,7 @@ TEST_F(TransportHttp, LongBodyIsCutAndSlowReplyFails) {
 
 // Polls through the whole chain: TickTogglePoll, the pool item, the exchange, OnDeviceData.
 TEST(PollEndToEnd, RepliesOfFakeDevicesReachTheHandOffs) {
-  FakeDevice udp({"udp", "--reply", "5057523d4f4e"});   // "PWR=ON"
+  FakeDevice udp({"udp", "--reply", "5057523d4f4e"});      // "PWR=ON"
   FakeDevice tcp({"tcp", "--reply", "564f4c3a34320d0a"});  // "VOL:42\r\n"
   ASSERT_GT(udp.Port(), 0);
   ASSERT_GT(tcp.Port(), 0);
@@ -300,7 +315,8 @@ TEST(PollEndToEnd, RepliesOfFakeDevicesReachTheHandOffs) {
         "pollHex": true, "pollMs": 300, "mode": "startswith", "value": "PWR=ON", "onTrue": {"text": "ON"}}},
       {"id": "vol", "name": "Volume", "type": "slider", "bind": {"enable": true, "source": "t", "use": "read",
         "pollCmd": "VOL?", "pollMs": 300, "readKey": "VOL:{value}"}}]}],
-    "targets": [)" + Target("u", "udp", "127.0.0.1", udp.Port()) + "," + Target("t", "tcp", "127.0.0.1", tcp.Port()) +
+    "targets": [)" +
+                   Target("u", "udp", "127.0.0.1", udp.Port()) + "," + Target("t", "tcp", "127.0.0.1", tcp.Port()) +
                    "]}");
   host->SetNow(0);
   dc.TickTogglePoll();  // first sight

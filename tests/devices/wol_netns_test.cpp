@@ -12,6 +12,7 @@
 #include "model/ZvProject.h"
 #include "platform/net/Tcp.h"
 #include "platform/net/Udp.h"
+#include "platform/sys/PlatformLog.h"
 
 namespace {
 
@@ -71,15 +72,29 @@ TEST_F(InNetns, MagicPacketsGoToBroadcastAndTheTarget) {
   };
   const Case cases[] = {
       {"auto ports, with address",
-       R"({"id": "w", "proto": "wol", "mac": "00-11-22-33-44-55", "ip": " 127.0.0.1 ", "wolPort": 0})", {9, 7}, 2,
-       "魔术包已发送 00-11-22-33-44-55 → 255.255.255.255 / 127.0.0.1 端口 9,7（自动）· 共 4 个包 / 408 字节（广播 + 目标 IP 各一份）"},
-      {"own port", R"({"id": "w", "proto": "wol", "mac": "001122334455", "ip": "127.0.0.1", "wolPort": 4000})", {4000}, 2,
-       "魔术包已发送 001122334455 → 255.255.255.255 / 127.0.0.1 端口 4000（指定）· 共 2 个包 / 204 字节（广播 + 目标 IP 各一份）"},
-      {"malformed address is ignored", R"({"id": "w", "proto": "WOL", "mac": "00:11:22:33:44:55", "ip": "abc", "wolPort": 9})",
-       {9, 7}, 1,
-       "魔术包已发送 00:11:22:33:44:55 → 255.255.255.255 端口 9,7（自动）· 共 2 个包 / 204 字节（广播 + 目标 IP 各一份）"},
-      {"broadcast only", R"({"id": "w", "proto": "wol", "mac": "00:11:22:33:44:55"})", {9, 7}, 1,
-       "魔术包已发送 00:11:22:33:44:55 → 255.255.255.255 端口 9,7（自动）· 共 2 个包 / 204 字节（只发广播 255.255.255.255，同参考代码）"},
+       R"({"id": "w", "proto": "wol", "mac": "00-11-22-33-44-55", "ip": " 127.0.0.1 ", "wolPort": 0})",
+       {9, 7},
+       2,
+       "魔术包已发送 00-11-22-33-44-55 → 255.255.255.255 / 127.0.0.1 端口 9,7（自动）· 共 4 个包 / 408 字节（广播 + "
+       "目标 IP 各一份）"},
+      {"own port",
+       R"({"id": "w", "proto": "wol", "mac": "001122334455", "ip": "127.0.0.1", "wolPort": 4000})",
+       {4000},
+       2,
+       "魔术包已发送 001122334455 → 255.255.255.255 / 127.0.0.1 端口 4000（指定）· 共 2 个包 / 204 字节（广播 + 目标 "
+       "IP 各一份）"},
+      {"malformed address is ignored",
+       R"({"id": "w", "proto": "WOL", "mac": "00:11:22:33:44:55", "ip": "abc", "wolPort": 9})",
+       {9, 7},
+       1,
+       "魔术包已发送 00:11:22:33:44:55 → 255.255.255.255 端口 9,7（自动）· 共 2 个包 / 204 字节（广播 + 目标 IP "
+       "各一份）"},
+      {"broadcast only",
+       R"({"id": "w", "proto": "wol", "mac": "00:11:22:33:44:55"})",
+       {9, 7},
+       1,
+       "魔术包已发送 00:11:22:33:44:55 → 255.255.255.255 端口 9,7（自动）· 共 2 个包 / 204 字节（只发广播 "
+       "255.255.255.255，同参考代码）"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -98,20 +113,46 @@ TEST_F(InNetns, MagicPacketsGoToBroadcastAndTheTarget) {
     }
   }
   std::string record = WolFile();
-  EXPECT_NE(record.find("] 唤醒 00-11-22-33-44-55\n  发送目标: 255.255.255.255 / 127.0.0.1\n  端口: 9,7（自动）  共发出 4 个包（1 轮）\n"
-                        "  唤醒端口设置: 0（0/9 = 自动发 9 与 7；其它值 = 只发该端口）\n"
-                        "  发送方式: 受限广播 255.255.255.255 + 目标 IP 各一份（只在目标 IP 上多补一份单播）\n  pad 本机网卡:\n"
-                        "    lo  127.0.0.1  掩码 255.0.0.0\n"),
+  EXPECT_NE(record.find(
+                "] 唤醒 00-11-22-33-44-55\n  发送目标: 255.255.255.255 / 127.0.0.1\n  端口: 9,7（自动）  共发出 4 "
+                "个包（1 轮）\n"
+                "  唤醒端口设置: 0（0/9 = 自动发 9 与 7；其它值 = 只发该端口）\n"
+                "  发送方式: 受限广播 255.255.255.255 + 目标 IP 各一份（只在目标 IP 上多补一份单播）\n  pad 本机网卡:\n"
+                "    lo  127.0.0.1  掩码 255.0.0.0\n"),
             std::string::npos)
       << record;
   EXPECT_NE(record.find("  发送方式: **只发受限广播 255.255.255.255**（同现场参考代码）\n"), std::string::npos);
   EXPECT_EQ(record.substr(record.size() - 2), "\n\n");
 }
 
+TEST_F(InNetns, NoPacketSentIsAFailureWithTheSummary) {
+  // Without the broadcast route every send of a broadcast-only target fails.
+  ASSERT_EQ(std::system("ip route del 255.255.255.255/32 dev lo"), 0);
+  std::vector<std::string> warnings;
+  platform::SetLogSink([&](platform::LogLevel level, std::string_view line) {
+    if (level == platform::LogLevel::Warning) warnings.emplace_back(line);
+  });
+  auto project = OneTarget(R"({"id": "w", "proto": "wol", "mac": "001122334455", "wolPort": 4000})");
+  auto r = ZvDeviceTransport::SendToTarget(project.get(), "w", "", "", dir.string());
+  platform::SetLogSink({});
+  ASSERT_EQ(std::system("ip route add 255.255.255.255/32 dev lo"), 0);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "一个魔术包都没发出去（网络不可用）");
+  EXPECT_EQ(r.text,
+            "魔术包已发送 001122334455 → 255.255.255.255 端口 4000（指定）· 共 0 个包 / 0 字节"
+            "（只发广播 255.255.255.255，同参考代码）");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("WOL 发送失败 255.255.255.255:4000 — "), std::string::npos) << warnings[0];
+  EXPECT_NE(WolFile().find("共发出 0 个包（1 轮）"), std::string::npos);
+}
+
 TEST_F(InNetns, WolFileIsCappedLikeTheRunFile) {
   auto project = OneTarget(R"({"id": "w", "proto": "wol", "mac": "001122334455"})");
   const auto path = dir / "wol.txt";
-  struct Case { size_t before; bool kept; };
+  struct Case {
+    size_t before;
+    bool kept;
+  };
   for (Case c : {Case{524288, true}, Case{524289, false}}) {
     SCOPED_TRACE(c.before);
     std::ofstream(path, std::ios::trunc) << std::string(c.before, 'x');
@@ -132,8 +173,9 @@ TEST_F(InNetns, PortsZeroAndOneMeanPortOne) {
   ASSERT_TRUE(tcp.Valid()) << err;
   for (int port : {0, 1}) {
     SCOPED_TRACE(port);
-    auto project = OneTarget(R"({"id": "u", "proto": "udp", "ip": "127.0.0.1", "port": )" + std::to_string(port) +
-                             R"(}, {"id": "t", "proto": "tcp", "ip": "127.0.0.1", "port": )" + std::to_string(port) + "}");
+    auto project =
+        OneTarget(R"({"id": "u", "proto": "udp", "ip": "127.0.0.1", "port": )" + std::to_string(port) +
+                  R"(}, {"id": "t", "proto": "tcp", "ip": "127.0.0.1", "port": )" + std::to_string(port) + "}");
     EXPECT_TRUE(ZvDeviceTransport::SendToTarget(project.get(), "u", "hi", "", "").ok);
     platform::UdpPacket p;
     ASSERT_EQ(platform::UdpRecvFrom(udp, 2000, &p, &err), platform::IoStatus::Ok);

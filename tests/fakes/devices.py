@@ -4,6 +4,7 @@ oversized replies. Prints "PORT <n>" once listening, then "RECV ..." for what ar
 import argparse
 import binascii
 import http.server
+import os
 import socket
 import sys
 import threading
@@ -37,6 +38,9 @@ def run_udp(args):
         data, peer = sock.recvfrom(65535)
         say("RECV %s %s" % (binascii.hexlify(data).decode() or "-", peer[0]))
         if args.silent:
+            continue
+        if not args.delay_ms:  # answer at once: the sender waits only 600 ms
+            (other if args.from_other else sock).sendto(reply_bytes(args), peer)
             continue
 
         def answer(peer=peer):
@@ -94,10 +98,19 @@ class HttpHandler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *a):
         pass
 
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        body = self.rfile.read(length) if length else b""
+        say("RECV POST %s %s" % (self.path, body.decode("utf-8", "replace") or "-"))
+        self.reply()
+
     def do_GET(self):
         own = sorted(k.lower() for k in self.headers.keys()
                      if k.lower() not in ("host", "accept", "user-agent"))
         say("RECV GET %s %s" % (self.path, ",".join(own) or "-"))
+        self.reply()
+
+    def reply(self):
         q = dict(urllib.parse.parse_qsl(urllib.parse.urlsplit(self.path).query, keep_blank_values=True))
         time.sleep(int(q.get("delay_ms", "0")) / 1000.0)
         status = int(q.get("status", "200"))
@@ -140,7 +153,20 @@ def run_http(args):
     srv.serve_forever()
 
 
+def exit_with_parent():
+    """Ends the fake when the test that started it is gone, even after a crash."""
+    parent = os.getppid()
+
+    def watch():
+        while os.getppid() == parent:
+            time.sleep(0.5)
+        os._exit(0)
+
+    threading.Thread(target=watch, daemon=True).start()
+
+
 def main():
+    exit_with_parent()
     p = argparse.ArgumentParser()
     p.add_argument("kind", choices=["udp", "tcp", "http"])
     p.add_argument("--host", default="127.0.0.1")

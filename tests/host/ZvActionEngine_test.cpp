@@ -2,7 +2,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "host/HostTestKit.h"
+#include "platform/sys/WorkerPool.h"
 
 namespace hosttest {
 namespace {
@@ -168,9 +173,11 @@ TEST_F(EngineTest, NavigationChangesHostStateOnlyWhenTheQueueRuns) {
   host->Tick();
   EXPECT_TRUE(host->PopupStack().empty());
   EXPECT_EQ(host->CurrentPageId, "p2");
+  EXPECT_EQ(host->CurrentPageSnapshot(), "p2");
   run(R"({"kind":"back"})");  // no popup: home
   host->Tick();
   EXPECT_EQ(host->CurrentPageId, "p1");
+  EXPECT_EQ(host->CurrentPageSnapshot(), "p1");
   run(R"({"kind":"goto","page":""})");  // nothing
   run(R"({"kind":"home"})");
   host->Tick();
@@ -226,6 +233,7 @@ TEST_F(EngineTest, ActionKindsAndTheirMessages) {
       {R"({"kind":"pjlink","pjip":"127.0.0.5","pjon":false})", "", {}, {"pjlink 127.0.0.5 off"}, {},
        "PJlink 127.0.0.5 → 关机：OK"},
       {R"({"kind":"sysctl","sysop":"volup"})", "", {}, {}, {}, "系统控制：未填目标 IP（已跳过）"},
+      {R"({"kind":"wol","mac":"AA-BB-CC-DD-EE-FF"})", "", {}, {}, {}, "系统控制：未填目标 IP（已跳过）"},
       {R"({"kind":"sysctl","sysip":"127.0.0.9","sysop":"bogus"})", "", {}, {}, {}, "系统控制：未选择操作（已跳过）"},
       {R"({"kind":"sysctl","sysip":"127.0.0.9","sysop":"wake"})", "", {}, {}, {}, "开机/唤醒：未填 MAC（已跳过）"},
       {R"({"kind":"wol","ip":"127.0.0.9","mac":"AA-BB"})", "", {}, {"wake AA-BB 127.0.0.9 开机唤醒"}, {}, ""},
@@ -472,6 +480,38 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(R"([{"target":"t","data":"A"},{"kind":"delay","ms":500},{"target":"t","data":"late"}])",
                       R"([{"target":"t","data":"A"},{"kind":"run","targets":[{"widget":"b","ms":500}]}])",
                       R"([{"target":"t","data":"A"},{"kind":"runset","cmdset":"cs"}])"));
+
+
+// On a real pool, a host destroyed while its worker items are queued, waiting or running never
+// has them touch it afterwards (the sanitizer builds check the memory side).
+TEST(EngineThreads, WorkerItemsNeverOutliveTheHost) {
+  struct SlowDevices : ZvDefaultDeviceSeam {
+    std::atomic<int> sends{0};
+    SendResult SendToTarget(const std::string&, const std::string&, const std::string&) override {
+      ++sends;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return {};
+    }
+  };
+  auto devices = std::make_shared<SlowDevices>();
+  for (int round = 0; round < 5; ++round) {
+    platform::WorkerPool pool(4, 8);
+    auto host = std::make_unique<ZvHost>(pool);
+    host->SetDeviceSeam(devices);
+    host->ApplyProjectOnMain(ParseProject(R"({"pages":[{"id":"p","widgets":[{"id":"b","actions":{"click":[
+      {"target":"t"},{"kind":"delay","ms":1},{"target":"t"},{"kind":"run","targets":[{"widget":"b","ms":1}]}]}}]}]})"),
+                             "");
+    host->Tick();
+    for (int i = 0; i < 20; ++i) host->HandleLocalEvent("b", "click", "");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (devices->sends.load() < 5 * (round + 1) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    host.reset();  // waits for the items inside the host; the rest find it gone
+    const int after = devices->sends.load();
+    pool.Shutdown();  // runs or drops everything still queued
+    EXPECT_EQ(devices->sends.load(), after) << "nothing is sent once the host is gone";
+  }
+}
 
 }  // namespace
 }  // namespace hosttest

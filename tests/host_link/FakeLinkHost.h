@@ -1,6 +1,8 @@
 // A recording stand-in for the run host, for the link and discovery tests.
 #pragma once
 
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <functional>

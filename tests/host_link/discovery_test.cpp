@@ -10,7 +10,7 @@
 #include "host/ZvDiscovery.h"
 #include "platform/net/Interfaces.h"
 #include "platform/net/Udp.h"
-#include "tests/host_link/FakeLinkHost.h"
+#include "host_link/FakeLinkHost.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "host/ZvLink.h"
 #include "host/ZvLinkMessages.h"
 #include "platform/net/Tcp.h"
-#include "tests/host_link/FakeLinkHost.h"
-#include "tests/host_link/TestPeer.h"
+#include "host_link/FakeLinkHost.h"
+#include "host_link/TestPeer.h"
 
 namespace fs = std::filesystem;
 
@@ -74,8 +74,10 @@ class LinkTest : public ::testing::Test {
   // A round trip that proves the peer's connection still works.
   static bool Alive(TestPeer& p) {
     p.Send({{"t", "hb"}, {"ts", 42}});
-    auto a = p.Wait("hb.ack");
-    return a && (*a)["ts"] == 42;
+    for (auto a = p.Wait("hb.ack"); a; a = p.Wait("hb.ack")) {
+      if ((*a)["ts"] == 42) return true;
+    }
+    return false;
   }
   std::string Asset(const std::string& name) { return host.assetsDir + "/" + name; }
 
@@ -213,7 +215,7 @@ TEST_F(LinkTest, ProjectPutIsStoredAppliedAndReturned) {
   ASSERT_TRUE(d);
   EXPECT_EQ((*d)["dataDir"], host.dir);
   EXPECT_EQ((*d)["project"], project);
-  EXPECT_EQ(fs::exists(host.projectPath + ".tmp"), false);
+  EXPECT_EQ(FilesIn(host.dir), (std::vector<std::string>{"assets", "project.json"}));  // no temporary left
 }
 
 TEST_F(LinkTest, ProjectPutFailures) {
@@ -574,6 +576,30 @@ TEST_F(LinkTest, PeerThatStopsReadingStallsOnlyItself) {
   }
   auto third = Hello();
   EXPECT_TRUE(Alive(*third));
+}
+
+TEST_F(LinkTest, ConcurrentSendersNeverInterleaveFrames) {
+  auto a = Connect();
+  ASSERT_TRUE(WaitUntil([&] { return link.SnapshotClients(false).size() == 1; }));
+  auto peer = link.SnapshotClients(false)[0];
+  const std::string x(3 << 20, 'x'), y(3 << 20, 'y');
+  std::thread t1([&] {
+    for (int i = 0; i < 4; ++i) link.SendRaw(peer, 2, x);
+  });
+  std::thread t2([&] {
+    for (int i = 0; i < 4; ++i) link.SendRaw(peer, 2, y);
+  });
+  t1.join();
+  t2.join();
+  int xs = 0, ys = 0;
+  for (int i = 0; i < 8; ++i) {
+    auto f = a->WaitRaw(10000);
+    ASSERT_TRUE(f);
+    if (*f == x) ++xs;
+    if (*f == y) ++ys;
+  }
+  EXPECT_EQ(xs, 4);
+  EXPECT_EQ(ys, 4);
 }
 
 TEST_F(LinkTest, StopClosesEveryPeer) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -10,7 +12,9 @@
 #include <set>
 #include <sstream>
 
+#include "platform/gfx/GuiRuntime.h"
 #include "platform/sys/PlatformLog.h"
+#include "platform/ui/UiText.h"
 
 namespace {
 
@@ -401,6 +405,76 @@ TEST_F(ZvFontTest, StartupWritesFontsTxt) {
   std::ofstream(blocker) << "x";
   ZvFont::StartupDiagnostics((blocker / "sub").string());
   EXPECT_TRUE(log.Has(platform::LogLevel::Warning, "写 fonts.txt 失败: "));
+}
+
+}  // namespace
+
+namespace {
+
+// The real platform: the Debian fonts of this machine stand in for the tablet's, and the app's
+// fonts folder is the fixture folder with one freely licensed font.
+class ZvFontPlatformTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    platform::EnsureGuiRuntime(platform::GuiMode::Headless);
+    ZvFont::SetFacts(nullptr);
+    ZvFont::SetFontsDir(std::string(ZV_PANEL_FIXTURES) + "/Fonts");
+  }
+  void TearDown() override {
+    ZvFont::SetFacts(nullptr);
+    ZvFont::SetFontsDir("");
+  }
+};
+
+TEST_F(ZvFontPlatformTest, ResolvesInstalledAndEmbeddedFonts) {
+  const auto& os = ZvFont::OsFonts();
+  ASSERT_NE(std::find(os.begin(), os.end(), "Noto Sans CJK SC"), os.end());
+  for (auto [key, name] : {std::pair{"yahei", "Noto Sans CJK SC"}, std::pair{"songti", "Noto Serif CJK SC"},
+                           std::pair{"", "Noto Sans CJK SC"}}) {
+    SCOPED_TRACE(key);
+    ZvFontRef font = ZvFont::Of(key);
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->Family(), name);
+    EXPECT_FALSE(ZvFont::IsEmbedded(font.get()));
+    float em = ZvFont::EmScale(font.get());
+    EXPECT_GT(em, 0.6f);  // CJK fonts have tall lines: the panel's size is smaller than the design size
+    EXPECT_LT(em, 0.8f);
+  }
+  ZvFontRef embedded = ZvFont::Of("DejaVuSans");
+  ASSERT_TRUE(embedded);
+  EXPECT_TRUE(ZvFont::IsEmbedded(embedded.get()));
+  EXPECT_EQ(embedded->Name(), "DejaVuSans");
+  EXPECT_EQ(embedded->Family(), "DejaVu Sans");
+  EXPECT_EQ(ZvFont::LoadEmbedded("missing"), nullptr);
+
+  platform::UiText text;
+  EXPECT_EQ(ZvFont::Apply(&text, "yahei", true, false), ZvFont::Of("yahei"));
+  EXPECT_EQ(text.Family(), "Noto Sans CJK SC");
+  EXPECT_EQ(text.Style(), platform::FontStyle::Bold);  // no real bold face: synthesised
+  EXPECT_EQ(ZvFont::Apply(nullptr, "yahei", true, false), nullptr);
+  for (auto style : {ZvFontStyle::Normal, ZvFontStyle::Bold, ZvFontStyle::Italic, ZvFontStyle::BoldAndItalic})
+    EXPECT_EQ(ZvFont::FromPlatformStyle(ZvFont::ToPlatformStyle(style)), style);
+  ZvFont::Apply(&text, "yahei", true, true);
+  EXPECT_EQ(text.Style(), platform::FontStyle::BoldItalic);
+}
+
+TEST_F(ZvFontPlatformTest, InkCentringWithRealGlyphs) {
+  for (const char* key : {"yahei", "songti", "DejaVuSans"}) {
+    SCOPED_TRACE(key);
+    ZvFontRef font = ZvFont::Of(key);
+    ASSERT_TRUE(font);
+    float ink =
+        ZvFont::InkCenterAbove(font.get(), key == std::string("DejaVuSans") ? "Hx" : "字", 20, ZvFontStyle::Normal);
+    EXPECT_GT(ink, 4);  // ink sits above the baseline, about half the glyph height
+    EXPECT_LT(ink, 12);
+    EXPECT_GT(std::fabs(ink - 7.2f), 0.05f) << "measured, not the no-ink fallback";
+    // A descender pulls the ink centre down; a high stroke alone lifts it.
+    EXPECT_LT(ZvFont::InkCenterAbove(font.get(), "gy", 20, ZvFontStyle::Normal), ink);
+    EXPECT_GT(ZvFont::InkCenterAbove(font.get(), "\"", 20, ZvFontStyle::Normal), ink);
+    float bias = ZvFont::VCenterBias(font.get(), "中文", 20, ZvFontStyle::Normal);
+    EXPECT_LT(std::fabs(bias), 6);
+    EXPECT_FLOAT_EQ(ZvFont::InkCenterAbove(font.get(), "\n", 20, ZvFontStyle::Normal), 7.2f);
+  }
 }
 
 }  // namespace

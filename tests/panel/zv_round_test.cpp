@@ -1,14 +1,18 @@
 // Generated rounded pictures: sizes, nine-slice borders, texel shapes and cache keys.
+#include "panel/ZvFont.h"
 #include "panel/ZvRound.h"
 #include "panel/ZvRoundMask.h"
+#include "panel/ZvToast.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiMasks.h"
+#include "platform/ui/UiText.h"
 #include "platform_ui/UiTestSupport.h"
 
 namespace {
@@ -321,6 +325,101 @@ TEST_F(ZvRoundMaskTest, ClipsChildrenToRoundedCorners) {
   mask->SetRadius(50);
   EXPECT_TRUE(NearColor(hooks->PixelAt({160, 110}), {0, 0, 0, 1}));  // a circle now
   EXPECT_TRUE(NearColor(hooks->PixelAt({200, 110}), {1, 0, 0, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+// A scene for people to look at: Chinese text in several families on rounded cards, every
+// generated shape, a rounded mask and the toast. Written to the build folder.
+class ZvShapesScene : public testing::Test {
+ protected:
+  void SetUp() override {
+    platform::EnsureGuiRuntime(platform::GuiMode::Headless);
+    ZvFont::SetFacts(nullptr);
+    ZvFont::SetFontsDir(std::string(ZV_PANEL_FIXTURES) + "/Fonts");
+  }
+  void TearDown() override { ZvFont::SetFontsDir(""); }
+  // An object placed by its top-left corner, y down, as a designer measures.
+  static platform::UiObject* Place(platform::UiObject* parent, const char* name, float x, float y, float w, float h) {
+    platform::UiObject* o = parent->AddChild(name);
+    o->SetAnchors({0, 1}, {0, 1});
+    o->SetPivot({0, 1});
+    o->SetAnchoredPosition({x, -y});
+    o->SetSizeDelta({w, h});
+    return o;
+  }
+  static platform::UiImage* Shape(platform::UiObject* o, std::shared_ptr<platform::Sprite> sprite,
+                                  platform::Color color, bool sliced) {
+    auto* img = o->AddComponent<platform::UiImage>();
+    img->SetSprite(std::move(sprite));
+    img->SetType(sliced ? platform::UiImage::Type::Sliced : platform::UiImage::Type::Simple);
+    img->SetColor(color);
+    return img;
+  }
+};
+
+TEST_F(ZvShapesScene, RendersChineseTextAndShapes) {
+  platform::UiCanvas canvas(1200, 720);
+  canvas.SetClearColor(platform::Color(0.07f, 0.09f, 0.12f, 1));
+  platform::UiTestHooks hooks(canvas);
+  platform::UiObject* root = canvas.Root();
+
+  const char* keys[] = {"notosanssc", "yahei", "songti", "kaiti", "heiti", "arial", "consola", "DejaVuSans"};
+  float y = 24;
+  for (const char* key : keys) {
+    platform::UiObject* card = Place(root, "Card", 24, y, 560, 64);
+    Shape(card, ZvRound::Fill(12), platform::Color(0.13f, 0.17f, 0.23f, 1), true);
+    platform::UiObject* label = card->AddChild("Label");
+    label->Stretch();
+    label->SetOffsetMin({16, 0});
+    auto* text = label->AddComponent<platform::UiText>();
+    text->SetText(std::string(key) + "：控制面板 字体示例 Panel 123");
+    ZvFontRef font = ZvFont::Apply(text, key, false, false);
+    text->SetPixelSize(float(ZvFont::PadSize(font.get(), 34)));
+    text->SetAlignment(platform::TextAnchor::MiddleLeft);
+    text->SetColor(platform::Color(0.91f, 0.93f, 0.96f, 1));
+    float bias = ZvFont::VCenterBias(font.get(), text->Text(), text->PixelSize(), ZvFontStyle::Normal);
+    if (std::fabs(bias) > 0.01f) {
+      label->SetOffsetMin(label->OffsetMin() - platform::Vec2(0, bias));
+      label->SetOffsetMax(label->OffsetMax() - platform::Vec2(0, bias));
+    }
+    y += 76;
+  }
+
+  const platform::Color blue(0.24f, 0.74f, 0.96f, 1), white(1, 1, 1, 1);
+  Shape(Place(root, "Fill8", 620, 24, 260, 90), ZvRound::Fill(8), blue, true);
+  Shape(Place(root, "Fill40", 900, 24, 260, 90), ZvRound::Fill(40), platform::Color(0.3f, 0.8f, 0.5f, 1), true);
+  Shape(Place(root, "Ring", 620, 140, 260, 90), ZvRound::Ring(16, 3), white, true);
+  Shape(Place(root, "RingThick", 900, 140, 260, 90), ZvRound::Ring(6, 12), blue, true);
+  Shape(Place(root, "Circle", 640, 270, 64, 64), ZvRound::Circle(), white, false);
+  Shape(Place(root, "Glow", 740, 254, 96, 96), ZvRound::Glow(), platform::Color(1, 0.8f, 0.2f, 1), false);
+  Shape(Place(root, "Tri", 870, 278, 48, 48), ZvRound::Tri(), white, false);
+  platform::UiObject* arc = Place(root, "Arc", 960, 250, 100, 100);
+  Shape(arc, ZvRound::Arc(40, 6, 125, 290), white, false);
+  arc->GetComponent<platform::UiImage>()->SetNativeSize();
+
+  // An image layer clipped to rounded corners.
+  platform::UiObject* clip = Place(root, "BgClip", 620, 380, 540, 200);
+  clip->AddComponent<ZvRoundMask>()->SetRadius(36);
+  clip->AddComponent<platform::UiMask>()->SetShowGraphic(false);
+  for (int i = 0; i < 6; ++i) {
+    platform::UiObject* stripe = Place(clip, "Stripe", float(i * 90), 0, 90, 200);
+    stripe->AddComponent<platform::UiImage>()->SetColor(platform::Color(0.2f + 0.13f * i, 0.35f, 0.9f - 0.12f * i, 1));
+  }
+
+  ZvToast toast(root);
+  toast.Toast("已进入缩放模式（单指拖动 / 双指捏合缩放）", 3);
+  canvas.Tick(0.1, 0.1);
+
+  EXPECT_TRUE(NearColor(hooks.PixelAt({672, 302}), white));                // disc centre
+  EXPECT_TRUE(NearColor(hooks.PixelAt({622, 382}), canvas.ClearColor()));  // masked corner
+  EXPECT_TRUE(NearColor(hooks.PixelAt({660, 480}), platform::Color(0.2f, 0.35f, 0.9f, 1)));
+  std::string err;
+  const std::string path = std::string(ZV_SCENE_PNG);
+  ASSERT_TRUE(hooks.SavePng(path, &err)) << err;
+  EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 }  // namespace

@@ -20,10 +20,14 @@ FakeDevice* HttpClientTest::_fake = nullptr;
 
 TEST_F(HttpClientTest, StatusBodyAndHeadersComeBack) {
   ASSERT_GT(_fake->Port(), 0);
-  struct Case { std::string query; long status; std::string body; };
+  struct Case {
+    std::string query;
+    long status;
+    std::string body;
+  };
   const Case cases[] = {
       {"/a?body=hello", 200, "hello"},
-      {"/b?status=404&body=missing", 404, "missing"},   // error statuses keep their body
+      {"/b?status=404&body=missing", 404, "missing"},                  // error statuses keep their body
       {"/c?status=302&body=moved&location=/elsewhere", 302, "moved"},  // not followed
       {"/d?status=500&body=", 500, ""},
   };
@@ -61,11 +65,14 @@ TEST_F(HttpClientTest, LongBodyIsCutAtTheCapAndStillSucceeds) {
 
 TEST_F(HttpClientTest, FailuresAreValues) {
   ASSERT_GT(_fake->Port(), 0);
-  struct Case { std::string url; int timeoutMs; };
+  struct Case {
+    std::string url;
+    int timeoutMs;
+  };
   const Case cases[] = {
-      {Url("/slow?delay_ms=1500"), 300},               // time-out
-      {"http://127.0.0.1:1/", 2000},                     // refused
-      {"ftp://127.0.0.1/x", 2000},                       // protocol not allowed
+      {Url("/slow?delay_ms=1500"), 300},  // time-out
+      {"http://127.0.0.1:1/", 2000},      // refused
+      {"ftp://127.0.0.1/x", 2000},        // protocol not allowed
       {"file:///etc/hostname", 2000},
   };
   for (const auto& c : cases) {
@@ -93,6 +100,22 @@ TEST_F(HttpClientTest, SendsOnlyTheHeadersAskedFor) {
   ASSERT_TRUE(platform::HttpFetch(req).transferOk);
   ASSERT_TRUE(_fake->WaitLine("RECV GET /with", 2000, &line));
   EXPECT_EQ(line, "RECV GET /with cookie");
+}
+
+TEST_F(HttpClientTest, PostSendsItsBodyAndReadsErrorReplies) {
+  ASSERT_GT(_fake->Port(), 0);
+  platform::HttpRequest req;
+  req.method = "POST";
+  req.url = Url("/login?status=401&body=need");
+  req.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+  req.body = "user=a&pass=b";
+  auto res = platform::HttpFetch(req);
+  ASSERT_TRUE(res.transferOk) << res.error;
+  EXPECT_EQ(res.status, 401);
+  EXPECT_EQ(res.body, "need");
+  std::string line;
+  ASSERT_TRUE(_fake->WaitLine("RECV POST /login", 2000, &line));
+  EXPECT_EQ(line, "RECV POST /login?status=401&body=need user=a&pass=b");
 }
 
 }  // namespace

@@ -80,14 +80,16 @@ TEST(WorkerPool, TimersRunInDueOrderTiesInPostOrder) {
       done.Add();
     };
   };
-  pool.PostAfter(60, record("60"));
-  pool.PostAfter(20, record("20a"));
-  pool.PostAfter(40, record("40"));
-  pool.PostAfter(20, record("20b"));
+  // Due times are taken when posting; the gaps are wide so a slow, loaded machine that takes a
+  // while between two posts cannot swap two due times.
+  pool.PostAfter(1100, record("late"));
+  pool.PostAfter(100, record("soon-a"));
+  pool.PostAfter(600, record("middle"));
+  pool.PostAfter(100, record("soon-b"));
   pool.PostAfter(-5, record("now"));
   ASSERT_TRUE(done.WaitFor(5));
   pool.Shutdown();
-  EXPECT_EQ(order, (std::vector<std::string>{"now", "20a", "20b", "40", "60"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"now", "soon-a", "soon-b", "middle", "late"}));
 }
 
 TEST(WorkerPool, CancelDropsWaitingAndQueuedTimers) {

@@ -17,23 +17,23 @@ struct HttpHeader {
 struct HttpRequest {
   std::string method = "GET";
   std::string url;
-  std::vector<HttpHeader> headers;    // sent in this order, nothing else is added but the
-                                      // client's own Host, Accept and Content-Length lines
-  std::optional<std::string> body;    // sent when present
-  int timeoutMs = 30000;              // the whole exchange, body included
-  int connectTimeoutMs = 0;           // 0: only timeoutMs bounds the connect
-  size_t maxBodyBytes = 16u << 20;    // a longer body is cut here and the exchange still succeeds
-  bool followRedirects = false;       // a 3xx reply is handed back as it is
+  std::vector<HttpHeader> headers;  // sent in this order, nothing else is added but the
+                                    // client's own Host, Accept and Content-Length lines
+  std::optional<std::string> body;  // sent when present
+  int timeoutMs = 30000;            // the whole exchange, body included
+  int connectTimeoutMs = 0;         // 0: only timeoutMs bounds the connect
+  size_t maxBodyBytes = 16u << 20;  // a longer body is cut here and the exchange still succeeds
+  bool followRedirects = false;     // a 3xx reply is handed back as it is
   bool verifyPeer = true;
 };
 
 struct HttpResponse {
-  bool transferOk = false;            // an HTTP reply arrived (whatever its status)
+  bool transferOk = false;  // an HTTP reply arrived (whatever its status)
   long status = 0;
-  std::vector<HttpHeader> headers;    // of the final reply, in arrival order
+  std::vector<HttpHeader> headers;  // of the final reply, in arrival order
   std::string body;
-  bool truncated = false;             // the body was cut at maxBodyBytes
-  std::string error;                  // why transferOk is false
+  bool truncated = false;  // the body was cut at maxBodyBytes
+  std::string error;       // why transferOk is false
 
   // The first header of that name (ignoring case), or "".
   std::string Header(std::string_view name) const;

@@ -1,0 +1,170 @@
+// PJLink class 1 client: greeting, MD5 prefix, one command line, its reply line, error texts.
+#include "devices/ZvPjlink.h"
+
+#include <openssl/evp.h>
+
+#include <chrono>
+
+#include "devices/detail/DevText.h"
+#include "platform/net/Tcp.h"
+
+using namespace zv_devices_detail;
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+bool StartsWithPjlink(std::string_view s) {
+  static constexpr std::string_view kWord = "PJLINK";
+  if (s.size() < kWord.size()) return false;
+  for (size_t i = 0; i < kWord.size(); ++i)
+    if (AsciiUpper(s[i]) != kWord[i]) return false;
+  return true;
+}
+
+std::string UpperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = AsciiUpper(c);
+  return out;
+}
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// The random of a "PJLINK 1 <random>" greeting; empty for "PJLINK 0" and a bare "PJLINK".
+std::string GreetingRandom(std::string_view greeting) {
+  std::string_view rest = greeting.size() > 7 ? TrimWhite(greeting.substr(7)) : std::string_view();
+  size_t blank = rest.find_first_of(" \t");
+  if (blank == std::string_view::npos) return {};
+  return std::string(TrimWhite(rest.substr(blank + 1)));
+}
+
+bool IsTimeout(const std::string& err) { return err.find("timed out") != std::string::npos; }
+
+}  // namespace
+
+std::optional<std::string> ZvPjlink::ReadPjLine(platform::Socket& stream, std::string* carry, int timeoutMs) {
+  const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+  char buf[kReadChunk];
+  for (;;) {
+    size_t end = 0;
+    while (end < carry->size() && !IsLineEnd((*carry)[end])) ++end;
+    if (end < carry->size()) {
+      std::string line = carry->substr(0, end);
+      size_t next = end + 1;
+      if (next < carry->size() && IsLineEnd((*carry)[next])) ++next;
+      carry->erase(0, next);
+      return line;
+    }
+    if (carry->size() > kMaxLineBytes) {
+      carry->clear();  // no line will come of it; keep memory bounded
+      return std::nullopt;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+    if (left <= 0) return std::nullopt;
+    size_t got = 0;
+    std::string err;
+    if (platform::RecvSome(stream, buf, sizeof buf, static_cast<int>(left), &got, &err) != platform::IoStatus::Ok ||
+        got == 0)
+      return std::nullopt;
+    for (size_t i = 0; i < got; ++i) {
+      auto u = static_cast<unsigned char>(buf[i]);
+      carry->push_back(u > 127 ? '?' : buf[i]);
+    }
+  }
+}
+
+std::string ZvPjlink::Md5Hex(std::string_view text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  if (EVP_Digest(text.data(), text.size(), digest, &len, EVP_md5(), nullptr) != 1) len = 0;
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(len * 2);
+  for (unsigned int i = 0; i < len; ++i) {
+    out.push_back(kHex[digest[i] >> 4]);
+    out.push_back(kHex[digest[i] & 15]);
+  }
+  return out;
+}
+
+std::string ZvPjlink::PjErrText(std::string_view code) {
+  if (code == "ERR1") return "投影机不支持该命令（ERR1，可能不是 Class 1 设备）";
+  if (code == "ERR2") return "投影机拒绝了该参数（ERR2：当前状态不接受，如已经是该状态）";
+  if (code == "ERR3") return "投影机忙（ERR3：正在冷却/预热）";
+  if (code == "ERR4") return "投影机执行失败（ERR4：设备内部错误）";
+  if (code == "ERRA") return "认证失败（ERRA：密码不对，或设备设了密码但这里没填）";
+  return "投影机返回错误：" + std::string(code);
+}
+
+bool ZvPjlink::PjSession(const std::string& ip, const std::string& pwd, const std::string& baseCmd, std::string* reply,
+                         std::string* error) {
+  reply->clear();
+  error->clear();
+  std::string err;
+  platform::Socket sock = platform::TcpConnect(ip, kPort, kConnectMs, &err);
+  if (!sock.Valid()) {
+    *error = "连不上投影机 " + ip + ":4352（" + (IsTimeout(err) ? std::string("连接超时") : err) + "）";
+    return false;
+  }
+  std::string carry;
+  std::string random;
+  std::optional<std::string> greeting = ReadPjLine(sock, &carry, kGreetingMs);
+  if (greeting && StartsWithPjlink(*greeting)) {
+    random = GreetingRandom(*greeting);
+  } else if (greeting && !greeting->empty()) {
+    carry = *greeting + "\r" + carry;  // no greeting: that line is the reply
+  }
+
+  std::string line = baseCmd;
+  if (!random.empty() && !pwd.empty()) line = Md5Hex(random + pwd) + baseCmd;
+  line += '\r';
+  if (platform::SendAll(sock, line, kSendMs, &err) != platform::IoStatus::Ok) {
+    *error = "命令发送失败（连接已断）";
+    return false;
+  }
+
+  std::optional<std::string> r = ReadPjLine(sock, &carry, kReplyMs);
+  *reply = r.value_or("");
+  if (reply->empty()) {
+    *error = "等不到应答（确认 " + ip + " 是投影机、网络控制已开）";
+    return false;
+  }
+  if (StartsWithPjlink(*reply)) {  // the projector's own error line, such as PJLINK ERRA
+    std::string code = reply->size() < 8 ? std::string("ERR?") : UpperAscii(std::string_view(*reply).substr(7));
+    *error = PjErrText(code);
+    return false;
+  }
+  return true;
+}
+
+std::string ZvPjlink::PjlinkSetPower(const std::string& ip, const std::string& pwd, bool on, std::string* error) {
+  std::string reply;
+  if (!PjSession(ip, pwd, on ? "%1POWR 1" : "%1POWR 0", &reply, error)) return reply;
+  size_t eq = reply.find('=');
+  if (eq == std::string::npos) {
+    *error = "应答格式不认识：" + reply;
+    return reply;
+  }
+  std::string value = reply.substr(eq + 1);
+  if (value == "OK") return reply;
+  if (value.rfind("ERR", 0) == 0) {
+    *error = PjErrText(value);
+  } else if ((value == "1") != on) {  // off accepts any state but on; on accepts only 1
+    *error = "投影机回状态 " + value + "（命令未生效）";
+  }
+  return reply;
+}
+
+int ZvPjlink::PjlinkQueryPower(const std::string& ip, const std::string& pwd, std::string* error) {
+  std::string reply;
+  if (!PjSession(ip, pwd, "%1POWR ?", &reply, error)) return -1;
+  size_t eq = reply.find('=');
+  if (eq == std::string::npos) {
+    *error = "应答格式不认识：" + reply;
+    return -1;
+  }
+  std::string value = reply.substr(eq + 1);
+  if (value.size() == 1 && value[0] >= '0' && value[0] <= '3') return value[0] - '0';
+  *error = value.rfind("ERR", 0) == 0 ? PjErrText(value) : "查询没回状态值：" + value;
+  return -1;
+}

@@ -1,0 +1,43 @@
+// Projector power over PJLink class 1: one short TCP exchange per call, optional MD5 login.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+class Socket;
+}
+
+// Every call blocks its (pool) thread for at most connect + greeting + reply limits and never
+// throws; failures come back as Chinese texts. Nothing here logs, so the password stays out of
+// every log line.
+class ZvPjlink {
+ public:
+  static constexpr int kPort = 4352;
+  static constexpr int kConnectMs = 1500;
+  static constexpr int kGreetingMs = 600;
+  static constexpr int kReplyMs = 1500;
+  static constexpr int kSendMs = 1500;
+  static constexpr size_t kReadChunk = 512;
+  // Text without a line end beyond this is dropped: a peer that never sends CR cannot grow memory.
+  static constexpr size_t kMaxLineBytes = 4096;
+
+  // One command (without CR) and its reply line. False with *error set on failure; *reply holds
+  // the line that came, "" when none.
+  static bool PjSession(const std::string& ip, const std::string& pwd, const std::string& baseCmd, std::string* reply,
+                        std::string* error);
+  // Power on or off. Returns the reply line; *error stays empty on success.
+  static std::string PjlinkSetPower(const std::string& ip, const std::string& pwd, bool on, std::string* error);
+  // 0 off, 1 on, 2 cooling, 3 warming up; -1 with *error on every failure.
+  static int PjlinkQueryPower(const std::string& ip, const std::string& pwd, std::string* error);
+
+  // One line ended by CR or LF (a pair of line-end characters ends one line), read through
+  // *carry within timeoutMs; none on time-out, end of stream, failure or an over-long line.
+  static std::optional<std::string> ReadPjLine(platform::Socket& stream, std::string* carry, int timeoutMs);
+  // MD5 of the bytes as 32 lower-case hex digits.
+  static std::string Md5Hex(std::string_view text);
+  // The Chinese text of a projector error code ("ERR1" ... "ERRA", others generic).
+  static std::string PjErrText(std::string_view code);
+};

@@ -1,0 +1,55 @@
+// Connects the editor link and discovery to the run host, and hands the link's peers to the
+// action engine.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/ZvLinkHost.h"
+#include "host/ZvPeerSeam.h"
+
+class ZvHost;
+class ZvLink;
+
+class ZvLinkBridge : public ZvLinkHost, public ZvPeerSeam {
+ public:
+  explicit ZvLinkBridge(ZvHost& host);
+  void SetLink(ZvLink* link) { _link = link; }
+
+  // ZvLinkHost
+  std::string HostName() override;
+  std::string DataDir() override;
+  std::string AssetsDir() override;
+  std::string ProjectJsonPath() override;
+  std::string ProjectJsonText() override;
+  void SetProjectJsonText(const std::string& text) override;
+  std::shared_ptr<const ZvProject> CurrentProject() override;
+  std::string WelcomePageId() override;
+  void ApplyProjectOnMain(std::shared_ptr<const ZvProject> project) override;
+  void QueueLocalEvent(const std::string& ctl, const std::string& ev, const std::string& val) override;
+  void ApplyStateOnMain(const std::string& ctl, bool on, const std::string& text, const std::string& fill,
+                        const std::string& image) override;
+  void ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal,
+                       double val, bool hasSpan, double span) override;
+  void RunOnPool(std::function<void()> work) override;
+  ZvLinkSendResult SendToTarget(const std::string& targetId, const std::string& data,
+                                const std::string& format) override;
+  // Through the host's echo seam; while that gives nothing, what the host knows itself.
+  ZvLinkEchoEndpoint ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) override;
+  // A peer registered under the target (or the target's address), else the target read as an
+  // address; no "echo.cfg" is sent from here.
+  ZvLinkEchoEndpoint ResolveEchoFromPeers(const std::string& target, bool on);
+  void LogLine(const std::string& text) override;
+  void LogWarning(const std::string& text) override;
+  int64_t NowMs() override;
+
+  // ZvPeerSeam
+  std::vector<ZvPeerHandle> SnapshotClients(bool readyOnly) override;
+  void SendJson(const ZvPeerHandle& peer, const Json& message) override;
+
+ private:
+  ZvHost& _host;
+  ZvLink* _link = nullptr;
+};

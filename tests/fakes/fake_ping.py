@@ -1,0 +1,16 @@
+#!/usr/bin/env python3
+"""Stands in for the system ping program: appends its arguments (one per line, then "--") to
+$ZV_FAKE_PING_LOG and exits with $ZV_FAKE_PING_EXIT, or sleeps for ever when that is "hang"."""
+import os
+import sys
+import time
+
+log = os.environ.get("ZV_FAKE_PING_LOG")
+if log:
+    with open(log, "a", encoding="utf-8") as f:
+        f.write("\n".join(sys.argv[1:]) + "\n--\n")
+mode = os.environ.get("ZV_FAKE_PING_EXIT", "0")
+if mode == "hang":
+    while True:
+        time.sleep(1)
+sys.exit(int(mode))
