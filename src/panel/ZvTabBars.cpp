@@ -9,8 +9,9 @@
 #include "panel/ZvColor.h"
 #include "panel/ZvFling.h"
 #include "panel/ZvPanelEnv.h"
+#include "panel/ZvRound.h"
 #include "panel/ZvScrollBoxes.h"
-#include "panel/detail/ZvPageGfx.h"
+#include "panel/detail/ZvPlace.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiImage.h"
@@ -84,22 +85,19 @@ platform::UiText* ZvTabBars::LabelText(UiObject* parent, const ZvWidget& w, cons
   return t;
 }
 
-void ZvTabBars::BuildTabs(const ZvWidget& bar, UiObject* go) {
-  if (!go) return;
+bool ZvTabBars::BuildTabs(const ZvWidget& bar, UiObject* go, std::shared_ptr<const ZvWidget> keep) {
+  if (!go) return false;
   auto* img = go->GetOrAddComponent<UiImage>();
   img->SetType(UiImage::Type::Sliced);
   img->SetPixelsPerUnitMultiplier(1);
   img->SetColor(ZvColor::Parse(bar.fill, ZvColor::FallbackFill));
-  std::shared_ptr<const ZvWidget> def;
-  if (_env.proj && *_env.proj) def = std::shared_ptr<const ZvWidget>(*_env.proj, &bar);
+  std::shared_ptr<const ZvWidget> def = std::move(keep);
+  if (!def && _env.proj && *_env.proj) def = std::shared_ptr<const ZvWidget>(*_env.proj, &bar);
   _bars[bar.id] = Bar{def, go};
 
   const ZvPage* page = _env.CurrentPage();
   const std::vector<int> tabs = page ? page->TabListOf(bar.id) : std::vector<int>{};
-  if (tabs.empty()) {
-    LabelText(go, bar, bar.text);
-    return;
-  }
+  if (tabs.empty()) return false;
   go->GetOrAddComponent<platform::UiRectMask>();
   const int n = int(tabs.size());
   const Color textColor = ZvColor::Parse(bar.textColor, kTextFallback);
@@ -110,7 +108,7 @@ void ZvTabBars::BuildTabs(const ZvWidget& bar, UiObject* go) {
     seg->SetOffsetMax({0, 0});
     seg->SetLocalScale({1, 1});
     auto* bg = seg->AddComponent<UiImage>();
-    bg->SetSprite(zvpage::RoundFill(kSegRadius));
+    bg->SetSprite(ZvRound::Fill(kSegRadius));
     bg->SetType(UiImage::Type::Sliced);
     bg->SetPixelsPerUnitMultiplier(1);
     bg->SetColor(Color::Clear());
@@ -144,6 +142,7 @@ void ZvTabBars::BuildTabs(const ZvWidget& bar, UiObject* go) {
   RelayoutTabSegs(bar);
   BuildTabScrollLine(bar, go);
   EnsureTabScrollDrag(bar, go, n);
+  return true;
 }
 
 void ZvTabBars::AddTabDivider(UiObject* seg, const ZvWidget& bar, float shift, Color color) {
