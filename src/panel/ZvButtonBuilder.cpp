@@ -68,8 +68,7 @@ void ZvBuilders::BuildButton(ZvWidgetFactory& f, WidgetUI& rec, bool latching) {
     WidgetUI& r = *self;
     const ZvWidget& d = *r.def;
     const double now = fp->Now();
-    const double draggedAt = fp->Ctx().boxDraggedAt ? fp->Ctx().boxDraggedAt() : -99.0;
-    if (now - draggedAt < kClickAfterBoxDrag) return;
+    if (now - fp->Ctx().boxDraggedAt < kClickAfterBoxDrag) return;
     if (d.coolMs >= 1) {
       if (r.coolUntil > now) return;
       r.coolUntil = now + d.coolMs / 1000.0;

@@ -46,15 +46,11 @@ UiObject* ZvBuilders::EnsureBoxContent(ZvWidgetFactory& f, WidgetUI& rec) {
   UiObject* go = rec.go.Get();
   if (!go || !rec.def) return nullptr;
   if (UiObject* c = rec.content.Get()) return c;
-  if (f.Ctx().ensureBoxContent) {
-    UiObject* content = f.Ctx().ensureBoxContent(rec);
-    rec.content = content;
-    return content;
-  }
   if (!go->GetComponent<platform::UiRectMask>()) go->AddComponent<platform::UiRectMask>();
   UiObject* content = go->AddChild("Content");
   content->Stretch();
   content->SetLocalScale(platform::Vec2(1, 1));
   rec.content = content;
+  if (f.Ctx().bindBoxScrollDrag) f.Ctx().bindBoxScrollDrag(rec);
   return content;
 }

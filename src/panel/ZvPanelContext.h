@@ -25,12 +25,12 @@ struct ZvPanelContext {
   ZvEventSink onEvent;
   // Run-time show, hide and disable overrides by widget id; cleared when a project is applied.
   std::map<std::string, bool, std::less<>> rtHide, rtShow, rtDisable;
-  // Unscaled time of the last scroll-box drag step (or fling-stopping press); a button click within
-  // 0.25 s of it is ignored. Empty: -99, long before any real time.
-  std::function<double()> boxDraggedAt;
-  // Seams for the scroll-box work: the content layer of a viewport (with its line and drags; empty:
-  // a plain clipped "Content" layer) and drags on a scroll list's children.
-  std::function<platform::UiObject*(WidgetUI& viewport)> ensureBoxContent;
+  // Unscaled time of the last scroll-box drag step (or fling-stopping press), written by the scroll
+  // boxes; a button click within 0.25 s of it is ignored.
+  double boxDraggedAt = -99;
+  // Seams for the scroll-box work: called once a viewport's clipped "Content" layer is made (its
+  // line and drags), and for each direct child of a scroll list (drags on it scroll the list).
+  std::function<void(WidgetUI& viewport)> bindBoxScrollDrag;
   std::function<void(platform::UiObject& obj, WidgetUI& viewport)> bindBoxDragTo;
   // Seams for the media followers of labels and sliders.
   std::function<void(WidgetUI& label)> vxLabelFollow;

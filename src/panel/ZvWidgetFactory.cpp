@@ -13,7 +13,6 @@
 #include "devices/ZvDeviceControl.h"
 #include "panel/ZvFont.h"
 #include "panel/ZvLook.h"
-#include "panel/ZvPanelEnv.h"
 #include "panel/ZvSkin.h"
 #include "panel/ZvStateDisplay.h"
 #include "panel/ZvWidgetLookup.h"
@@ -235,34 +234,6 @@ std::string ZvWidgetFactory::CurrentValue(const WidgetUI& rec) {
 
 double ZvWidgetFactory::Now() const { return _canvas ? _canvas->FrameTime() : 0.0; }
 double ZvWidgetFactory::DeltaTime() const { return _canvas ? _canvas->DeltaTime() : 0.0; }
-
-void ZvWidgetFactory::WireInto(ZvPanelEnv& env) {
-  ZvPanelEnv* e = &env;
-  env.buildWidget = [this](UiObject* parent, const ZvWidget& w, int rw, int rh) {
-    if (parent) BuildWidget(*parent, w, rw, rh);
-  };
-  env.spriteOf = [this](const std::string& hash) { return SpriteOf(hash); };
-  env.clearSprites = [this] { _sprites.Clear(); };
-  env.clearOverrides = [this] {
-    _ctx.rtHide.clear();
-    _ctx.rtShow.clear();
-    _ctx.rtDisable.clear();
-  };
-  env.clearBuilt = [this] { _table.Clear(); };
-  env.removeBuilt = [this](const std::string& id) { _table.Erase(id); };
-  env.forEachBuilt = [this](const std::function<void(const ZvWidget&, UiObject*)>& fn) {
-    for (const auto& rec : _table.Records()) {
-      if (UiObject* go = rec->go.Get(); go && rec->def) fn(*rec->def, go);
-    }
-  };
-  env.addLabelText = [this](UiObject* parent, const ZvWidget& w, const std::string& text) -> platform::UiText* {
-    return parent ? AddLabelText(*parent, w, text) : nullptr;
-  };
-  env.refreshAllSliderLabels = [this, e] {
-    _display->RefreshAllSliderLabels();
-    if (e->pageRoot && *e->pageRoot) _display->StartSliderLabelTick(**e->pageRoot);
-  };
-}
 
 void ZvWidgetFactory::OnProjectApplied() {
   _sprites.Clear();

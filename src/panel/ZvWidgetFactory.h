@@ -23,7 +23,6 @@ class WidgetUI;
 class ZvSkin;
 class ZvEffects;
 class ZvStateDisplay;
-struct ZvPanelEnv;
 
 class ZvWidgetFactory {
  public:
@@ -81,9 +80,6 @@ class ZvWidgetFactory {
 
   // A project was applied: pictures, failures and overrides are dropped.
   void OnProjectApplied();
-  // Fills the widget-building calls of the page and popup code with this factory's. The env's
-  // refreshAllSliderLabels also restarts the slider-label routine on the page root.
-  void WireInto(ZvPanelEnv& env);
 
   ZvPanelContext& Ctx() { return _ctx; }
   ZvWidgetTable& Table() { return _table; }

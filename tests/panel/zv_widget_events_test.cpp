@@ -88,15 +88,13 @@ const GestureCase kGestures[] = {
      {{"cool", "down", ""}, {"cool", "up", ""}, {"cool", "click", ""}}},
     {"no click right after a scroll-box drag",
      [](WidgetHarness& h) {
-       const double at = h.Now();
-       h.ctx.boxDraggedAt = [at] { return at; };
+       h.ctx.boxDraggedAt = h.Now();
        Tap(h, "inlist");
      },
      {{"inlist", "down", ""}, {"inlist", "up", ""}}},
     {"click again 0.25 s after a scroll-box drag",
      [](WidgetHarness& h) {
-       const double at = h.Now() - 0.26;
-       h.ctx.boxDraggedAt = [at] { return at; };
+       h.ctx.boxDraggedAt = h.Now() - 0.26;
        Tap(h, "inlist");
      },
      {{"inlist", "down", ""}, {"inlist", "up", ""}, {"inlist", "click", ""}}},

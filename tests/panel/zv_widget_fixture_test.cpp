@@ -9,7 +9,6 @@
 #include "platform/gfx/Texture.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
-#include "panel/ZvPanelEnv.h"
 #include "zv_widget_fixture.h"
 #include "zv_widget_harness.h"
 
@@ -173,11 +172,9 @@ namespace {
 TEST(WidgetRegistrationTest, ScrollBoxSeamsReceiveViewportsAndTheirChildren) {
   WidgetHarness h;
   std::vector<std::string> calls;
-  h.ctx.ensureBoxContent = [&](WidgetUI& vp) {
+  h.ctx.bindBoxScrollDrag = [&](WidgetUI& vp) {
     calls.push_back("content:" + vp.Id());
-    platform::UiObject* c = vp.go->AddChild("Content");
-    c->Stretch();
-    return c;
+    EXPECT_TRUE(vp.content) << "the layer exists when the seam runs";
   };
   h.ctx.bindBoxDragTo = [&](platform::UiObject& o, WidgetUI& vp) { calls.push_back("drag:" + o.Name() + ">" + vp.Id()); };
   h.Build(R"({"screenW":1280,"screenH":800,"pages":[{"id":"p","widgets":[
@@ -194,36 +191,6 @@ TEST(WidgetRegistrationTest, ScrollBoxSeamsReceiveViewportsAndTheirChildren) {
   EXPECT_EQ(platform::Vec2(0.3f, 0.95f), a->AnchorMax());
   EXPECT_EQ(platform::Vec2(10, 0.85f), h.Obj("b")->AnchorMin());
   EXPECT_EQ(h.root, h.Obj("c")->Parent()) << "a parent that names no widget: page coordinates";
-}
-
-}  // namespace
-
-namespace {
-
-TEST(WidgetRegistrationTest, WiresThePageCodesCalls) {
-  WidgetHarness h;
-  ZvPanelEnv env;
-  platform::UiObject* pageRoot = h.root;
-  env.pageRoot = &pageRoot;
-  h.factory->WireInto(env);
-  h.project = ParseProject(WidgetFixtureJson());
-  h.ctx.project = h.project;
-  for (const ZvWidget* w : ZvWidgetLookup::BuildOrder(h.project->pages[0])) env.buildWidget(h.root, *w, 1280, 800);
-  int built = 0;
-  env.forEachBuilt([&](const ZvWidget&, platform::UiObject*) { ++built; });
-  EXPECT_EQ(static_cast<int>(h.project->pages[0].widgets.size()) - 1, built) << "all but the timer";
-  EXPECT_EQ(100, h.factory->MaxValueOf("slider", -1));
-  env.removeBuilt("slider");
-  EXPECT_EQ(-1, h.factory->MaxValueOf("slider", -1));
-  env.refreshAllSliderLabels();
-  EXPECT_TRUE(h.root->HasRoutine("ZvSliderLabels"));
-  platform::UiText* t = env.addLabelText(h.root, *h.factory->FindWidgetById("label"), "x");
-  ASSERT_TRUE(t);
-  EXPECT_EQ("x", t->Text());
-  env.clearBuilt();
-  built = 0;
-  env.forEachBuilt([&](const ZvWidget&, platform::UiObject*) { ++built; });
-  EXPECT_EQ(0, built);
 }
 
 }  // namespace
