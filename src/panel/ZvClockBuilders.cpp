@@ -114,8 +114,7 @@ void ZvClockWidgets::WifiTick(ZvWidgetFactory&, const std::shared_ptr<WidgetUI>&
     if (!obj) return UiWait::Done();
     if (platform::UiImage* img = iconRef.Get()) {
       const double now = NowOf(*obj);
-      const ZvRgba c = WifiColor(WifiConnected(now), on, off, now);
-      if (!(img->GetColor() == c)) img->SetColor(c);
+      img->SetColor(WifiColor(WifiConnected(now), on, off, now));
     }
     return UiWait::NextFrame();
   };
