@@ -1,11 +1,9 @@
 // Maps a widget's align and valign codes to one of the nine text anchors.
 #pragma once
 
-enum class ZvTextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
-};
+#include "platform/ui/UiText.h"
+
+using ZvTextAnchor = platform::TextAnchor;
 
 class ZvAlign {
  public:

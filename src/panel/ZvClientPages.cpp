@@ -23,6 +23,7 @@ void ZvClient::WirePages() {
   e.invalidateScreenSize = [this] { InvalidateScreenSize(); };
   e.applyPageScale = [this] { ApplyPageScale(); };
   e.applyScreenBackground = [this](const ZvPage* page) { ApplyScreenBackground(page); };
+  e.syncEchoViews = [this] { SyncEchoViews(); };
 
   ZvHost* h = _host.get();
   e.setCurrentPage = [h](const std::string& id) { h->SetCurrentPage(id); };

@@ -3,17 +3,10 @@
 
 #include <string_view>
 
-// Four floats in 0..1; the picture of an element is multiplied by it.
-#if __has_include("platform/gfx/Color.h")
 #include "platform/gfx/Color.h"
+
+// Four floats in 0..1; the picture of an element is multiplied by it.
 using ZvRgba = platform::Color;
-#else
-// Local stand-in until the graphics layer lands on main; removed then.
-struct ZvRgba {
-  float r = 1, g = 1, b = 1, a = 1;
-  bool operator==(const ZvRgba&) const = default;
-};
-#endif
 
 class ZvColor {
  public:

@@ -88,7 +88,7 @@ ZvButtonLookOut ZvLook::ButtonLook(const ZvButtonLookIn& in) {
     m = ZvRgba{1 + (p.r - 1) * k, 1 + (p.g - 1) * k, 1 + (p.b - 1) * k, 1 + (p.a - 1) * k};
   }
   out.activeImage = out.on && !in.imageActive.empty();
-  out.imageShown = !in.image.empty() || out.activeImage;
+  out.imageShown = (!in.image.empty() || out.activeImage) && in.imageLoads;
   if (pressed) base = ZvColor::Lerp(base, ZvColor::ParseOpaque(in.fillActive, ZvColor::Darken(base, 0.25f)), k);
   out.background = out.imageShown ? ZvColor::WithAlpha(base, 0) : base;
   out.imageColor = ImageTintOf(in.type, in.fill, in.imageTint, out.activeImage ? ZvColor::White : m);

@@ -15,12 +15,14 @@ struct ZvButtonLookIn {
   float pressK = 0;
   std::string_view type{}, fill{}, fillActive{}, image{}, imageActive{};
   float imageTint = 1;
+  // Whether the picture to show can be had; a missing one leaves the base fill visible.
+  bool imageLoads = true;
 };
 struct ZvButtonLookOut {
   bool on = false;
   ZvRgba background;       // colour of the base fill
-  bool imageShown = false;
-  bool activeImage = false;  // the picture is imageActive rather than image
+  bool activeImage = false;  // the picture to show is imageActive rather than image
+  bool imageShown = false;   // a picture shows (and loads)
   ZvRgba imageColor;       // colour of the image layer
 };
 

@@ -8,10 +8,11 @@
 #include "panel/ZvAlign.h"
 #include "panel/ZvColor.h"
 #include "panel/ZvPanelEnv.h"
+#include "panel/ZvRound.h"
 #include "panel/ZvScrollBoxes.h"
 #include "panel/ZvTabBars.h"
 #include "panel/ZvWidgetLookup.h"
-#include "panel/detail/ZvPageGfx.h"
+#include "panel/detail/ZvPlace.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiText.h"
@@ -73,7 +74,7 @@ void ZvPageStandIn::BuildWidget(platform::UiObject* parent, const ZvWidget& w, i
     const bool transparent = w.type == "label" || w.type == "image" || w.type == "clock" || w.type == "date";
     img->SetColor(ZvColor::Parse(w.fill, transparent ? ZvColor::Transparent : ZvColor::FallbackFill));
     if (w.radius > 0.01f) {
-      img->SetSprite(zvpage::RoundFill(std::min(w.radius, std::min(w.w, w.h) / 2)));
+      img->SetSprite(ZvRound::Fill(std::min(w.radius, std::min(w.w, w.h) / 2)));
       img->SetType(platform::UiImage::Type::Sliced);
       img->SetPixelsPerUnitMultiplier(1);
     }

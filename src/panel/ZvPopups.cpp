@@ -9,8 +9,9 @@
 #include "panel/ZvColor.h"
 #include "panel/ZvPanelEnv.h"
 #include "panel/ZvRound.h"
+#include "panel/ZvRoundMask.h"
 #include "panel/ZvWidgetLookup.h"
-#include "panel/detail/ZvPageGfx.h"
+#include "panel/detail/ZvPlace.h"
 #include "platform/gfx/Sprite.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiMasks.h"
@@ -119,7 +120,7 @@ void ZvPopups::BuildPopupLayer(const ZvPage& pg) {
   if (radius > kRoundEps && picture) {
     platform::UiObject* clip = content->AddChild("BgClip");
     clip->Stretch();
-    auto* shape = clip->AddComponent<zvpage::RoundMask>();
+    auto* shape = clip->AddComponent<ZvRoundMask>();
     shape->SetRadius(radius);
     shape->SetRaycastTarget(false);
     clip->AddComponent<platform::UiMask>()->SetShowGraphic(false);
@@ -135,7 +136,7 @@ void ZvPopups::BuildPopupLayer(const ZvPage& pg) {
     bgImg->SetColor({1, 1, 1, a});
   } else if (pg.bgType == "color") {
     if (radius > kRoundEps) {
-      bgImg->SetSprite(zvpage::RoundFill(radius));
+      bgImg->SetSprite(ZvRound::Fill(radius));
       bgImg->SetType(platform::UiImage::Type::Sliced);
       bgImg->SetPixelsPerUnitMultiplier(1);
     }
@@ -151,7 +152,7 @@ void ZvPopups::BuildPopupLayer(const ZvPage& pg) {
     platform::UiObject* border = content->AddChild("PageBorder");
     border->Stretch();
     auto* ring = border->AddComponent<platform::UiImage>();
-    ring->SetSprite(zvpage::RoundRing(radius, std::min(pg.borderWidth, g)));
+    ring->SetSprite(ZvRound::Ring(radius, std::min(pg.borderWidth, g)));
     ring->SetType(platform::UiImage::Type::Sliced);
     ring->SetPixelsPerUnitMultiplier(1);
     ring->SetColor(ZvColor::Parse(pg.borderColor, kBorderFallback));

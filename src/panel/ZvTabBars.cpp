@@ -9,8 +9,9 @@
 #include "panel/ZvColor.h"
 #include "panel/ZvFling.h"
 #include "panel/ZvPanelEnv.h"
+#include "panel/ZvRound.h"
 #include "panel/ZvScrollBoxes.h"
-#include "panel/detail/ZvPageGfx.h"
+#include "panel/detail/ZvPlace.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiImage.h"
@@ -110,7 +111,7 @@ void ZvTabBars::BuildTabs(const ZvWidget& bar, UiObject* go) {
     seg->SetOffsetMax({0, 0});
     seg->SetLocalScale({1, 1});
     auto* bg = seg->AddComponent<UiImage>();
-    bg->SetSprite(zvpage::RoundFill(kSegRadius));
+    bg->SetSprite(ZvRound::Fill(kSegRadius));
     bg->SetType(UiImage::Type::Sliced);
     bg->SetPixelsPerUnitMultiplier(1);
     bg->SetColor(Color::Clear());

@@ -84,6 +84,8 @@ TEST(ZvLookTest, ButtonLook) {
       {"latched active image",
        {.latching = true, .latch = true, .type = "lockbutton", .fill = "#232C38", .imageActive = "h2"},
        true, true, true, ZvColor::WithAlpha(def, 0), {1, 1, 1, 1}},
+      {"picture that does not load leaves the fill", {.type = "button", .fill = "#FF0000", .image = "gone",
+       .imageLoads = false}, false, false, false, fill, {1, 0, 0, 1}},
       {"pressed lockbutton not latched ignores active image",
        {.latching = true, .press = true, .type = "lockbutton", .fill = "#232C38", .imageActive = "h2"},
        false, false, false, def, {1, 1, 1, 1}},

@@ -1,0 +1,195 @@
+// Fixture of the page, popup, tab-bar and scroll-box tests: a project of 1280 x 800 with a home page,
+// a tab page, a scroll page and overlay pages, the panel parts on a canvas, a recording fake host.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/ZvProject.h"
+#include "panel/ZvFling.h"
+#include "panel/ZvPageStandIn.h"
+#include "panel/ZvPages.h"
+#include "panel/ZvPanelEnv.h"
+#include "panel/ZvPopups.h"
+#include "panel/ZvScrollBoxes.h"
+#include "panel/ZvTabBars.h"
+#include "platform/gfx/Sprite.h"
+#include "platform/gfx/Texture.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/PlatformLog.h"
+#include "platform_ui/UiTestSupport.h"
+
+inline std::string PagesFixtureJson() {
+  std::string items;
+  for (int i = 0; i < 10; ++i)
+    items += R"({"id":"i)" + std::to_string(i) + R"(","type":"button","parent":"list","x":110,"y":)" +
+             std::to_string(110 + i * 120) + R"(,"w":280,"h":100,"z":1,"style":{"text":"Item )" + std::to_string(i) +
+             R"(","fill":"#1D4ED8"}},)";
+  std::string hitems;
+  for (int i = 0; i < 5; ++i)
+    hitems += R"({"id":"h)" + std::to_string(i) + R"(","type":"button","parent":"hlist","x":)" +
+              std::to_string(510 + i * 200) + R"(,"y":110,"w":180,"h":130,"z":1,"style":{"text":"H )" +
+              std::to_string(i) + R"(","fill":"#9333EA"}},)";
+  return R"({"name":"fixture","screenW":1280,"screenH":800,"startPage":"home",
+  "pages":[
+  {"id":"home","name":"Home","isHome":true,"bg":{"type":"color","color":"#1E293B"},"widgets":[
+    {"id":"title","type":"label","x":40,"y":30,"w":600,"h":60,"z":1,"style":{"text":"Home","fontSize":40,"align":0}},
+    {"id":"b1","type":"button","x":40,"y":120,"w":240,"h":80,"z":1,"style":{"text":"Tabs","fill":"#2563EB"}},
+    {"id":"b2","type":"button","x":300,"y":120,"w":240,"h":80,"z":1,"style":{"text":"Scroll","fill":"#0EA5E9"}},
+    {"id":"corner","type":"button","x":1180,"y":700,"w":100,"h":100,"z":1,"style":{"text":"C"}}]},
+  {"id":"tabs","name":"Tabs","bg":{"type":"color","color":"#0B1220"},
+   "tabs":[{"id":"t1","title":"One"},{"id":"t2","title":"Two","acts":[{"type":"delay","ms":1}]},
+           {"id":"t3","title":"Three"},{"id":"t4","title":"Four"},
+           {"id":"v1","title":"Up","own":"vbar"},{"id":"v2","title":"Down","own":"vbar"}],
+   "widgets":[
+    {"id":"bar","type":"tabs","x":40,"y":40,"w":400,"h":60,"z":1,"tabItemW":150,
+     "style":{"fill":"#0F172A","onColor":"#38BDF8","textColor":"#94A3B8","tabSelBg":"#1E3A5F","fontSize":20}},
+    {"id":"vbar","type":"tabs","tabVertical":true,"x":1100,"y":40,"w":140,"h":200,"z":1,
+     "style":{"fill":"#0F172A","fontSize":18}},
+    {"id":"p1","type":"button","tab":"t1","x":40,"y":140,"w":200,"h":60,"z":1,"style":{"text":"in one"}},
+    {"id":"p2","type":"button","tab":"t2","x":40,"y":220,"w":200,"h":60,"z":1,"style":{"text":"in two"}},
+    {"id":"p3","type":"label","tab":"t3","x":40,"y":300,"w":200,"h":60,"z":1,"style":{"text":"in three"}},
+    {"id":"p4","type":"label","tab":"t4","x":40,"y":380,"w":200,"h":60,"z":1,"style":{"text":"in four"}},
+    {"id":"pv2","type":"label","tab":"v2","x":1100,"y":260,"w":140,"h":60,"z":1,"style":{"text":"down"}},
+    {"id":"always","type":"label","x":40,"y":700,"w":400,"h":60,"z":1,"style":{"text":"always"}},
+    {"id":"tbox","type":"group","tabBox":true,"tabFor":"bar","x":600,"y":140,"w":400,"h":300,"z":1,
+     "style":{"fill":"#111827"}},
+    {"id":"tb1","type":"button","parent":"tbox","tab":"t1","x":620,"y":160,"w":200,"h":700,"z":1,
+     "style":{"text":"tall one","fill":"#15803D"}},
+    {"id":"tb2","type":"button","parent":"tbox","tab":"t2","x":620,"y":160,"w":200,"h":100,"z":1,
+     "style":{"text":"short two","fill":"#B45309"}}]},
+  {"id":"scroll","name":"Scroll","widgets":[
+    {"id":"list","type":"scrolllist","x":100,"y":100,"w":300,"h":400,"z":0,"style":{"fill":"#0F172A"}},
+    )" + items +
+         hitems +
+         R"(
+    {"id":"hlist","type":"scrolllist","contentDir":"h","x":500,"y":100,"w":400,"h":150,"z":0,
+     "style":{"fill":"#0F172A"}}]},
+  {"id":"pop1","name":"Pop1","isOverlay":true,"overlayW":600,"overlayH":400,"closeOnDim":true,"radius":16,
+   "borderWidth":2,"bg":{"type":"color","color":"#334155"},"widgets":[
+    {"id":"pb","type":"button","x":20,"y":20,"w":200,"h":60,"z":1,"style":{"text":"In popup"}}]},
+  {"id":"pop2","name":"Pop2","isOverlay":true,"overlayW":300,"overlayH":200,"closeOnDim":true,
+   "bg":{"type":"color","color":"#47556905"}},
+  {"id":"pop3","name":"Pop3","isOverlay":true,"overlayW":200,"overlayH":100,"passThrough":true,
+   "bg":{"type":"image","image":"wide","fit":"contain"}},
+  {"id":"pop4","name":"Pop4","isOverlay":true,"overlayW":100,"overlayH":100},
+  {"id":"sub","name":"Sub","isOverlay":true,"parentPageId":"tabs"}
+  ]})";
+}
+
+inline std::shared_ptr<const ZvProject> ReadProject(const std::string& json) {
+  std::string err;
+  auto p = ZvProject::FromText(json, &err);
+  EXPECT_TRUE(p) << err;
+  return p;
+}
+
+// The panel parts as the shell owns them, over a fake environment that records the host calls.
+class PagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Make(1280, 800); }
+  void TearDown() override {
+    pages.reset();
+    platform::SetClock(nullptr);
+    platform::SetLogSink({});
+  }
+
+  void Make(int screenW, int screenH) {
+    pages.reset();
+    platform::EnsureGuiRuntime(platform::GuiMode::Headless);
+    canvas = std::make_unique<platform::UiCanvas>(screenW, screenH);
+    hooks = std::make_unique<platform::UiTestHooks>(*canvas);
+    platform::SetClock(&clock);
+    platform::SetLogSink([this](platform::LogLevel level, std::string_view text) {
+      if (text.starts_with("[ZV] ")) text.remove_prefix(5);
+      if (level == platform::LogLevel::Warning) warnings.emplace_back(text);
+    });
+    env = ZvPanelEnv{};
+    env.canvas = canvas.get();
+    env.proj = &proj;
+    env.curPageId = &curPageId;
+    env.pageRoot = &pageRoot;
+    env.designW = &designW;
+    env.designH = &designH;
+    env.applyPageScale = [this] {
+      const float sx = float(canvas->ScreenWidth()) / float(env.DW());
+      const float sy = float(canvas->ScreenHeight()) / float(env.DH());
+      if (pageRoot) pageRoot->SetLocalScale({sx, sy});
+    };
+    env.applyCanvasScale = env.applyPageScale;
+    env.setCurrentPage = [this](const std::string& id) { calls.push_back("current:" + id); };
+    env.runPageEnter = [this](const ZvPage* p) { calls.push_back("enter:" + p->id); };
+    env.runTabActs = [this](const ZvPage* p, const std::string& t) { calls.push_back("tabacts:" + p->id + "," + t); };
+    env.handleLocalEvent = [this](const std::string& id, const std::string& ev, const std::string& v) {
+      calls.push_back("event:" + id + "," + ev + "," + v);
+    };
+    env.notePopupOpened = [this](const std::string& id) { calls.push_back("opened:" + id); };
+    env.notePopupClosed = [this](const std::string& id) { calls.push_back("closed:" + id); };
+    env.diagRun = [this](const std::string& t) { diag.push_back(t); };
+    env.spriteOf = [](const std::string& hash) -> std::shared_ptr<platform::Sprite> {
+      if (hash != "wide") return nullptr;
+      auto tex = platform::Texture::Filled(200, 100, {0.9f, 0.6f, 0.2f, 1});
+      return platform::Sprite::Whole(tex);
+    };
+    fling = std::make_unique<ZvFling>();
+    tabs = std::make_unique<ZvTabBars>(env, *fling);
+    boxes = std::make_unique<ZvScrollBoxes>(env, *fling, *tabs);
+    tabs->SetBoxes(boxes.get());
+    popups = std::make_unique<ZvPopups>(env);
+    pages = std::make_unique<ZvPages>(env, *popups, *tabs, *boxes, *fling);
+    builder = std::make_unique<ZvPageStandIn>(env, *tabs, *boxes);
+    builder->WireInto(env);
+    pageRoot = nullptr;
+  }
+
+  void Apply(const std::string& json = PagesFixtureJson(), const std::string& jump = {}) {
+    pages->OnApplyProject(ReadProject(json), jump);
+    calls.clear();
+  }
+
+  // One frame of the hand-driven loop: the panel's kinetic step, then the canvas.
+  void Frame(double dt = 1.0 / 60) {
+    clock.Advance(dt);
+    boxes->TickScrollFling(dt);
+    canvas->Tick(clock.FrameTime(), clock.RealTime());
+  }
+  // Screen points of a design point (y down) on the stretched page.
+  platform::Vec2 At(float dx, float dy) const {
+    return {dx * float(canvas->ScreenWidth()) / float(env.DW()), dy * float(canvas->ScreenHeight()) / float(env.DH())};
+  }
+  // The topmost object taking hits at a design point.
+  platform::UiObject* Hit(float dx, float dy) const { return canvas->HitTest(hooks->ToScreen(At(dx, dy))); }
+  // An object's rectangle in design pixels, y down.
+  ZvIRect DesignRect(const platform::UiObject* o) const {
+    const platform::Rect r = o->WorldRect();
+    const float kx = float(env.DW()) / float(canvas->ScreenWidth());
+    const float ky = float(env.DH()) / float(canvas->ScreenHeight());
+    auto round = [](float v) { return int(v < 0 ? v - 0.5f : v + 0.5f); };
+    return {round(r.x * kx), round((float(canvas->ScreenHeight()) - r.y - r.height) * ky), round(r.width * kx),
+            round(r.height * ky)};
+  }
+  platform::UiObject* W(const std::string& id) const { return builder->Built(id); }
+
+  platform::ManualClock clock;
+  std::unique_ptr<platform::UiCanvas> canvas;
+  std::unique_ptr<platform::UiTestHooks> hooks;
+  std::shared_ptr<const ZvProject> proj;
+  std::string curPageId;
+  platform::UiObject* pageRoot = nullptr;
+  int designW = 0, designH = 0;
+  ZvPanelEnv env;
+  std::unique_ptr<ZvFling> fling;
+  std::unique_ptr<ZvTabBars> tabs;
+  std::unique_ptr<ZvScrollBoxes> boxes;
+  std::unique_ptr<ZvPopups> popups;
+  std::unique_ptr<ZvPages> pages;
+  std::unique_ptr<ZvPageStandIn> builder;
+  std::vector<std::string> calls, diag, warnings;
+};
+
+inline void PrintTo(const ZvIRect& r, std::ostream* os) {
+  *os << "{" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << "}";
+}

@@ -1,0 +1,168 @@
+// The fixture page with a widget of every type, rendered headless: tree dump and pixel probes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "platform/gfx/Sprite.h"
+#include "platform/gfx/Texture.h"
+#include "platform/ui/UiButton.h"
+#include "platform/ui/UiImage.h"
+#include "zv_widget_fixture.h"
+#include "zv_widget_harness.h"
+
+namespace {
+
+using platform::Color;
+using platform::Vec2;
+using OJson = nlohmann::ordered_json;
+
+const OJson* FindNode(const OJson& node, const std::string& name) {
+  if (node.value("name", "") == name) return &node;
+  for (const auto& c : node["children"])
+    if (const OJson* f = FindNode(c, name)) return f;
+  return nullptr;
+}
+
+std::string TextOf(const OJson& node) {
+  if (const OJson* t = FindNode(node, "Text"))
+    for (const auto& c : (*t)["components"])
+      if (c["kind"] == "Text") return c["text"];
+  return "<none>";
+}
+
+class WidgetFixtureTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string dir = h.MakeAssetsDir("fixture");
+    WritePng(dir + "/imgA.png", 32, 32, QColor(230, 40, 40));
+    WritePng(dir + "/imgB.png", 40, 20, QColor(40, 200, 90));
+    std::ofstream(dir + "/bad.png") << "not a picture";
+    h.Build(WidgetFixtureJson());
+    h.Frames(0.5);
+  }
+  Color Px(float x, float y) { return h.hooks.PixelAt(Vec2(x, y)); }
+  void ExpectPx(const char* what, float x, float y, const char* hex, float tol = 0.02f) {
+    SCOPED_TRACE(testing::Message() << what << " at " << x << "," << y);
+    const Color want = ZvColor::Parse(hex, Color(1, 0, 1, 1)), got = Px(x, y);
+    EXPECT_NEAR(want.r, got.r, tol);
+    EXPECT_NEAR(want.g, got.g, tol);
+    EXPECT_NEAR(want.b, got.b, tol);
+  }
+  WidgetHarness h;
+};
+
+TEST_F(WidgetFixtureTest, EveryTypeBuildsItsObject) {
+  const OJson dump = OJson::parse(h.hooks.DumpTree());
+  const OJson& root = dump["root"];
+  for (const auto& w : h.project->pages[0].widgets) {
+    SCOPED_TRACE(w.id);
+    const OJson* node = FindNode(root, "W_" + w.id);
+    if (w.type == "timer") {
+      EXPECT_EQ(nullptr, node);
+      EXPECT_EQ(nullptr, h.Rec(w.id));
+      continue;
+    }
+    ASSERT_NE(nullptr, node);
+    ASSERT_NE(nullptr, h.Rec(w.id));
+    EXPECT_EQ(w.id != "hidden", (*node)["active"].get<bool>());
+    EXPECT_TRUE(h.factory->KnowsType(w.type) || w.type == "Button") << w.type;
+  }
+  EXPECT_EQ("group", h.Rec("frame")->Type());
+  EXPECT_TRUE(h.Rec("unknown")->btn) << "an unknown type builds as a button";
+  EXPECT_TRUE(h.Rec("absurd")->btn);
+  // Later types are bare objects until their builders are registered.
+  for (const char* bare : {"W_echoview", "W_clock", "W_tabs", "W_video", "W_vxctl"}) {
+    SCOPED_TRACE(bare);
+    const OJson& n = *FindNode(root, bare);
+    EXPECT_TRUE(n["children"].empty());
+    for (const auto& c : n["components"]) EXPECT_EQ("PointerHandler", c["kind"]);
+  }
+  // Texts, including the placeholder and the option caption.
+  EXPECT_EQ("Temp -- C", TextOf(*FindNode(root, "W_label")));
+  EXPECT_EQ("-- C", TextOf(*FindNode(root, "W_readout")));
+  EXPECT_EQ("关", TextOf(*FindNode(root, "W_dropdown")));
+  EXPECT_EQ("60%", TextOf(*FindNode(root, "W_progress")));
+  EXPECT_EQ("25%", TextOf(*FindNode(root, "W_sliderval")));
+  // A child of the scroll list lies in its clipped content layer, placed relative to the list.
+  const OJson* content = FindNode(*FindNode(root, "W_list"), "Content");
+  ASSERT_NE(nullptr, content);
+  ASSERT_NE(nullptr, FindNode(*content, "W_inlist"));
+  EXPECT_EQ(OJson::array({680, 800 - 340, 200, 60}), (*FindNode(*content, "W_inlist"))["rect"]);
+  // A child of a plain group stays on the page.
+  EXPECT_EQ(h.root, h.Obj("ingroup")->Parent());
+}
+
+TEST_F(WidgetFixtureTest, PlacementFollowsTheDesignRectangle) {
+  struct Case { const char* id; platform::Rect want; };
+  const Case cases[] = {
+      {"btn", {20, 800 - 80, 160, 60}},
+      {"slider", {380, 800 - 160, 400, 50}},
+      {"group", {20, 800 - 480, 400, 220}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(c.want, h.Obj(c.id)->WorldRect());
+  }
+}
+
+TEST_F(WidgetFixtureTest, AbsurdGeometryStaysFiniteAndSmall) {
+  WidgetUI& r = *h.Rec("absurd");
+  const platform::Rect rr = r.go->WorldRect();
+  EXPECT_TRUE(std::isfinite(rr.x) && std::isfinite(rr.y) && std::isfinite(rr.width) && std::isfinite(rr.height));
+  ASSERT_TRUE(r.img->GetSprite());
+  EXPECT_LE(r.img->GetSprite()->GetTexture()->Width(), 1024);
+  EXPECT_LE(r.txt->PixelSize(), 512.f);
+}
+
+TEST_F(WidgetFixtureTest, PixelProbes) {
+  ExpectPx("button fill", 28, 30, "#2563EB");
+  ExpectPx("cool button", 388, 30, "#DC2626");
+  ExpectPx("picture button", 575, 35, "#E62828");
+  ExpectPx("contained picture", 1040, 50, "#28C85A");
+  ExpectPx("above the contained picture", 1040, 14, "#0D0F14", 0.03f);
+  ExpectPx("missing picture keeps its fill", 1150, 30, "#334155");
+  ExpectPx("toggle off", 120, 135, "#475569");
+  ExpectPx("toggle knob", 45, 135, "#FFFFFF", 0.06f);
+  ExpectPx("slider fill", 400, 135, "#38BDF8");
+  ExpectPx("slider track", 760, 135, "#39465A");
+  ExpectPx("progress fill", 40, 208, "#31C48D");
+  ExpectPx("progress track", 400, 208, "#39465A");
+  ExpectPx("indicator off", 702, 208, "#39465A");
+  ExpectPx("group", 300, 450, "#1E293B");
+  ExpectPx("frame interior shows the page", 540, 330, "#0D0F14", 0.03f);
+  ExpectPx("hidden widget not drawn", 1060, 310, "#0D0F14", 0.03f);
+  ExpectPx("lockbutton border", 201, 50, "#FFFFFF", 0.1f);
+  // Half opacity white over the dark page.
+  const Color faded = Px(990, 445);
+  EXPECT_NEAR(0.5f * 1 + 0.5f * 0.05f, faded.r, 0.03f);
+}
+
+TEST_F(WidgetFixtureTest, WritesThePictureForPeople) {
+  const char* out = std::getenv("ZV_FIXTURE_PNG");
+  const std::string path = out && *out ? out : h.ctx.assetsDir + "/widgets-fixture.png";
+  std::string err;
+  ASSERT_TRUE(h.hooks.SavePng(path, &err)) << err;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WidgetRegistrationTest, LaterBuildersReplaceTheBareObject) {
+  WidgetHarness h;
+  std::vector<std::string> built;
+  h.factory->RegisterBuilder("clock", [&](WidgetUI& r) {
+    built.push_back("clock:" + r.Id());
+    r.txt = r.go->AddChild("Time")->AddComponent<platform::UiText>();
+  });
+  h.factory->RegisterBuilder("mediaGrid", [&](WidgetUI& r) { built.push_back("grid:" + r.Id()); });
+  h.Build(WidgetFixtureJson());
+  // The media grid hook runs only for a group with a media grid, after its frame.
+  EXPECT_EQ((std::vector<std::string>{"clock:clock", "grid:grid"}), built);
+  EXPECT_TRUE(h.Rec("clock")->txt);
+  EXPECT_TRUE(h.Rec("grid")->img) << "the grid keeps its frame";
+}
+
+}  // namespace
