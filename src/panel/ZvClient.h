@@ -20,11 +20,12 @@ class ZvToast;
 class ZvFling;
 class ZvHost;
 class ZvPages;
-class ZvPageStandIn;
 class ZvPopups;
 class ZvScrollBoxes;
 class ZvTabBars;
+struct ZvPanelContext;
 struct ZvPanelEnv;
+class ZvWidgetFactory;
 struct ZvPage;
 struct ZvProject;
 
@@ -81,6 +82,7 @@ class ZvClient {
   ZvPopups& Popups() { return *_popups; }
   ZvTabBars& Tabs() { return *_tabs; }
   ZvScrollBoxes& Boxes() { return *_boxes; }
+  ZvWidgetFactory& Widgets() { return *_widgets; }
 
  private:
   void WireHostCallbacks();
@@ -112,5 +114,6 @@ class ZvClient {
   std::unique_ptr<ZvScrollBoxes> _boxes;
   std::unique_ptr<ZvPopups> _popups;
   std::unique_ptr<ZvPages> _pages;
-  std::unique_ptr<ZvPageStandIn> _builder;
+  std::unique_ptr<ZvPanelContext> _widgetCtx;
+  std::unique_ptr<ZvWidgetFactory> _widgets;
 };

@@ -3,12 +3,14 @@
 #include "model/ZvPage.h"
 #include "panel/ZvClient.h"
 #include "panel/ZvFling.h"
-#include "panel/ZvPageStandIn.h"
+#include "panel/ZvPageWiring.h"
 #include "panel/ZvPages.h"
+#include "panel/ZvPanelContext.h"
 #include "panel/ZvPanelEnv.h"
 #include "panel/ZvPopups.h"
 #include "panel/ZvScrollBoxes.h"
 #include "panel/ZvTabBars.h"
+#include "panel/ZvWidgetFactory.h"
 
 void ZvClient::WirePages() {
   _env = std::make_unique<ZvPanelEnv>();
@@ -43,6 +45,16 @@ void ZvClient::WirePages() {
   _tabs->SetBoxes(_boxes.get());
   _popups = std::make_unique<ZvPopups>(e);
   _pages = std::make_unique<ZvPages>(e, *_popups, *_tabs, *_boxes, *_fling);
-  _builder = std::make_unique<ZvPageStandIn>(e, *_tabs, *_boxes);
-  _builder->WireInto(e);
+  _widgetCtx = std::make_unique<ZvPanelContext>();
+  _widgetCtx->onEvent = [h](const std::string& id, const std::string& ev, const std::string& v) {
+    h->HandleLocalEvent(id, ev, v);
+  };
+  _widgets = std::make_unique<ZvWidgetFactory>(*_widgetCtx);
+  _widgets->SetCanvas(&_canvas);
+  ZvWirePageWidgets(e, *_widgetCtx, *_widgets, *_tabs, *_boxes);
+  // The asset folder is known once the host has started; it is read again for every project.
+  e.projectApplied = [take = e.projectApplied, ctx = _widgetCtx.get(), h] {
+    take();
+    ctx->assetsDir = h->AssetsDir();
+  };
 }

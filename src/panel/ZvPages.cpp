@@ -50,6 +50,7 @@ void ZvPages::OnApplyProject(std::shared_ptr<const ZvProject> project, const std
   if (!project || !_env.proj) return;
   *_env.proj = std::move(project);
   const ZvProject& p = **_env.proj;
+  if (_env.projectApplied) _env.projectApplied();
   if (_env.clearOverrides) _env.clearOverrides();
   if (_env.designW && p.screenW > 0) *_env.designW = p.screenW;
   if (_env.designH && p.screenH > 0) *_env.designH = p.screenH;

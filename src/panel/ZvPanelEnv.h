@@ -28,6 +28,8 @@ struct ZvPanelEnv {
   platform::UiObject** pageRoot = nullptr;
   int* designW = nullptr;
   int* designH = nullptr;
+  // Where the widget builder reads the time of the last scroll-box drag step (may be null).
+  double* boxDraggedAt = nullptr;
 
   // Shell.
   std::function<void()> applyCanvasScale;  // lays the canvas out again now
@@ -46,6 +48,7 @@ struct ZvPanelEnv {
   std::function<std::string()> assetsDir;  // empty result: no run host
 
   // Widget building (the built-widget table belongs to the widget builder).
+  std::function<void()> projectApplied;  // the builder takes the project now in proj
   std::function<void(platform::UiObject* parent, const ZvWidget& w, int refW, int refH)> buildWidget;
   std::function<std::shared_ptr<platform::Sprite>(const std::string& hash)> spriteOf;
   std::function<void()> clearSprites;

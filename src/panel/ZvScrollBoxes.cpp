@@ -42,15 +42,26 @@ UiObject* ZvScrollBoxes::ContentOf(const std::string& viewportId) const {
 
 UiObject* ZvScrollBoxes::EnsureBoxContent(const ZvWidget& viewport, UiObject* go) {
   if (!go) return nullptr;
-  Box& box = _boxes[viewport.id];
-  if (box.go.Get() == go && box.content) return box.content.Get();
-  box = Box{};
-  if (_env.proj && *_env.proj) box.def = std::shared_ptr<const ZvWidget>(*_env.proj, &viewport);
-  box.go = go;
+  auto it = _boxes.find(viewport.id);
+  if (it != _boxes.end() && it->second.go.Get() == go && it->second.content) return it->second.content.Get();
   go->GetOrAddComponent<platform::UiRectMask>();
   UiObject* content = go->AddChild("Content");
   content->Stretch();
   content->SetLocalScale({1, 1});
+  std::shared_ptr<const ZvWidget> def;
+  if (_env.proj && *_env.proj) def = std::shared_ptr<const ZvWidget>(*_env.proj, &viewport);
+  AdoptBoxContent(def, go, content);
+  return content;
+}
+
+platform::UiImage* ZvScrollBoxes::AdoptBoxContent(std::shared_ptr<const ZvWidget> def, UiObject* go,
+                                                  UiObject* content) {
+  if (!def || !go || !content) return nullptr;
+  const ZvWidget& viewport = *def;
+  Box& box = _boxes[viewport.id];
+  box = Box{};
+  box.def = std::move(def);
+  box.go = go;
   box.content = content;
   if (ZvPage::IsScrollViewport(&viewport) && viewport.scrollLine) {
     UiObject* line = go->AddChild("BoxScrollLine");
@@ -62,7 +73,11 @@ UiObject* ZvScrollBoxes::EnsureBoxContent(const ZvWidget& viewport, UiObject* go
   }
   BindBoxDragTo(go, viewport.id);
   ApplyBoxOffset(viewport.id);
-  return content;
+  return box.line.Get();
+}
+
+void ZvScrollBoxes::NoteDraggedAt() {
+  if (_env.boxDraggedAt) *_env.boxDraggedAt = _fling.boxes.draggedAt;
 }
 
 void ZvScrollBoxes::BindBoxDragTo(UiObject* o, const std::string& viewportId) {
@@ -71,6 +86,7 @@ void ZvScrollBoxes::BindBoxDragTo(UiObject* o, const std::string& viewportId) {
   t->onDown = [this, viewportId](platform::UiPointerEvent&) {
     _boxAxisLock = 0;
     ZvFling::Press(_fling.boxes, viewportId, Now());
+    NoteDraggedAt();
   };
   t->onUp = [this, viewportId](platform::UiPointerEvent&) {
     _boxAxisLock = 0;
@@ -174,6 +190,7 @@ void ZvScrollBoxes::OnBoxDrag(const std::string& viewportId, Vec2 delta) {
   }
   _boxOff[viewportId] = next;
   ZvFling::Dragged(_fling.boxes, viewportId, next - off, Now());
+  NoteDraggedAt();
   ApplyBoxOffset(viewportId);
 }
 

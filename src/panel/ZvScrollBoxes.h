@@ -26,6 +26,10 @@ class ZvScrollBoxes {
   // The content layer of a built viewport (made once, with its line and drag handlers); the widget
   // builder places the viewport's children in it. nullptr without an object.
   platform::UiObject* EnsureBoxContent(const ZvWidget& viewport, platform::UiObject* go);
+  // A content layer the widget builder made on the viewport's object: the line, the drag handlers
+  // and the placement are added. Gives the line (nullptr without one).
+  platform::UiImage* AdoptBoxContent(std::shared_ptr<const ZvWidget> viewport, platform::UiObject* go,
+                                     platform::UiObject* content);
   // Drags on the object scroll that viewport (handlers appended to the ones it has).
   void BindBoxDragTo(platform::UiObject* o, const std::string& viewportId);
   void ApplyBoxOffset(const std::string& viewportId);
@@ -55,6 +59,7 @@ class ZvScrollBoxes {
     platform::UiRef<platform::UiImage> line;
   };
   void ApplyBoxLine(const Box& box);
+  void NoteDraggedAt();
   void OnBoxDrag(const std::string& viewportId, platform::Vec2 delta);
   bool StepFling(const ZvPage* page, const std::string& viewportId, platform::Vec2& vel, double dt);
 

@@ -85,22 +85,19 @@ platform::UiText* ZvTabBars::LabelText(UiObject* parent, const ZvWidget& w, cons
   return t;
 }
 
-void ZvTabBars::BuildTabs(const ZvWidget& bar, UiObject* go) {
-  if (!go) return;
+bool ZvTabBars::BuildTabs(const ZvWidget& bar, UiObject* go, std::shared_ptr<const ZvWidget> keep) {
+  if (!go) return false;
   auto* img = go->GetOrAddComponent<UiImage>();
   img->SetType(UiImage::Type::Sliced);
   img->SetPixelsPerUnitMultiplier(1);
   img->SetColor(ZvColor::Parse(bar.fill, ZvColor::FallbackFill));
-  std::shared_ptr<const ZvWidget> def;
-  if (_env.proj && *_env.proj) def = std::shared_ptr<const ZvWidget>(*_env.proj, &bar);
+  std::shared_ptr<const ZvWidget> def = std::move(keep);
+  if (!def && _env.proj && *_env.proj) def = std::shared_ptr<const ZvWidget>(*_env.proj, &bar);
   _bars[bar.id] = Bar{def, go};
 
   const ZvPage* page = _env.CurrentPage();
   const std::vector<int> tabs = page ? page->TabListOf(bar.id) : std::vector<int>{};
-  if (tabs.empty()) {
-    LabelText(go, bar, bar.text);
-    return;
-  }
+  if (tabs.empty()) return false;
   go->GetOrAddComponent<platform::UiRectMask>();
   const int n = int(tabs.size());
   const Color textColor = ZvColor::Parse(bar.textColor, kTextFallback);
@@ -145,6 +142,7 @@ void ZvTabBars::BuildTabs(const ZvWidget& bar, UiObject* go) {
   RelayoutTabSegs(bar);
   BuildTabScrollLine(bar, go);
   EnsureTabScrollDrag(bar, go, n);
+  return true;
 }
 
 void ZvTabBars::AddTabDivider(UiObject* seg, const ZvWidget& bar, float shift, Color color) {

@@ -37,8 +37,10 @@ class ZvTabBars {
   // The tab boxes a bar drives are reset through this on a switch.
   void SetBoxes(ZvScrollBoxes* boxes) { _boxes = boxes; }
 
-  // Builds the bar on its object (the widget builder calls this for type "tabs").
-  void BuildTabs(const ZvWidget& bar, platform::UiObject* go);
+  // Builds the bar on its object (the widget builder calls this for type "tabs"). False when the
+  // bar owns no tab on the current page: then it is a plain widget and gets only its label.
+  // keep, when given, is the record's own hold on the definition.
+  bool BuildTabs(const ZvWidget& bar, platform::UiObject* go, std::shared_ptr<const ZvWidget> keep = {});
   // Bar id -> active tab id for the page; one map refilled on each call.
   const ZvTabChoice& BuildTabActives(const ZvPage* page);
   void ApplyTabVisibility(const ZvPage* page);

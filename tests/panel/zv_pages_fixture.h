@@ -9,13 +9,16 @@
 #include <vector>
 
 #include "model/ZvProject.h"
+#include "panel/WidgetUI.h"
 #include "panel/ZvFling.h"
-#include "panel/ZvPageStandIn.h"
+#include "panel/ZvPageWiring.h"
 #include "panel/ZvPages.h"
+#include "panel/ZvPanelContext.h"
 #include "panel/ZvPanelEnv.h"
 #include "panel/ZvPopups.h"
 #include "panel/ZvScrollBoxes.h"
 #include "panel/ZvTabBars.h"
+#include "panel/ZvWidgetFactory.h"
 #include "platform/gfx/Sprite.h"
 #include "platform/gfx/Texture.h"
 #include "platform/sys/Clock.h"
@@ -92,6 +95,7 @@ class PagesTest : public ::testing::Test {
  protected:
   void SetUp() override { Make(1280, 800); }
   void TearDown() override {
+    if (pageRoot) pageRoot->Destroy();
     pages.reset();
     platform::SetClock(nullptr);
     platform::SetLogSink({});
@@ -99,6 +103,7 @@ class PagesTest : public ::testing::Test {
 
   void Make(int screenW, int screenH) {
     pages.reset();
+    widgets.reset();
     platform::EnsureGuiRuntime(platform::GuiMode::Headless);
     canvas = std::make_unique<platform::UiCanvas>(screenW, screenH);
     hooks = std::make_unique<platform::UiTestHooks>(*canvas);
@@ -129,19 +134,25 @@ class PagesTest : public ::testing::Test {
     env.notePopupOpened = [this](const std::string& id) { calls.push_back("opened:" + id); };
     env.notePopupClosed = [this](const std::string& id) { calls.push_back("closed:" + id); };
     env.diagRun = [this](const std::string& t) { diag.push_back(t); };
-    env.spriteOf = [](const std::string& hash) -> std::shared_ptr<platform::Sprite> {
-      if (hash != "wide") return nullptr;
-      auto tex = platform::Texture::Filled(200, 100, {0.9f, 0.6f, 0.2f, 1});
-      return platform::Sprite::Whole(tex);
-    };
     fling = std::make_unique<ZvFling>();
     tabs = std::make_unique<ZvTabBars>(env, *fling);
     boxes = std::make_unique<ZvScrollBoxes>(env, *fling, *tabs);
     tabs->SetBoxes(boxes.get());
     popups = std::make_unique<ZvPopups>(env);
     pages = std::make_unique<ZvPages>(env, *popups, *tabs, *boxes, *fling);
-    builder = std::make_unique<ZvPageStandIn>(env, *tabs, *boxes);
-    builder->WireInto(env);
+    ctx = std::make_unique<ZvPanelContext>();
+    ctx->onEvent = [this](const std::string& id, const std::string& ev, const std::string& v) {
+      widgetEvents.push_back(id + "," + ev + "," + v);
+    };
+    widgets = std::make_unique<ZvWidgetFactory>(*ctx);
+    widgets->SetCanvas(canvas.get());
+    ZvWirePageWidgets(env, *ctx, *widgets, *tabs, *boxes);
+    // Page and popup backgrounds: one picture of 200 x 100 texels, no asset files.
+    env.spriteOf = [](const std::string& hash) -> std::shared_ptr<platform::Sprite> {
+      if (hash != "wide") return nullptr;
+      auto tex = platform::Texture::Filled(200, 100, {0.9f, 0.6f, 0.2f, 1});
+      return platform::Sprite::Whole(tex);
+    };
     pageRoot = nullptr;
   }
 
@@ -171,7 +182,10 @@ class PagesTest : public ::testing::Test {
     return {round(r.x * kx), round((float(canvas->ScreenHeight()) - r.y - r.height) * ky), round(r.width * kx),
             round(r.height * ky)};
   }
-  platform::UiObject* W(const std::string& id) const { return builder->Built(id); }
+  platform::UiObject* W(const std::string& id) const {
+    WidgetUI* rec = widgets->Table().Find(id);
+    return rec ? rec->go.Get() : nullptr;
+  }
 
   platform::ManualClock clock;
   std::unique_ptr<platform::UiCanvas> canvas;
@@ -186,8 +200,9 @@ class PagesTest : public ::testing::Test {
   std::unique_ptr<ZvScrollBoxes> boxes;
   std::unique_ptr<ZvPopups> popups;
   std::unique_ptr<ZvPages> pages;
-  std::unique_ptr<ZvPageStandIn> builder;
-  std::vector<std::string> calls, diag, warnings;
+  std::unique_ptr<ZvPanelContext> ctx;
+  std::unique_ptr<ZvWidgetFactory> widgets;
+  std::vector<std::string> calls, diag, warnings, widgetEvents;
 };
 
 inline void PrintTo(const ZvIRect& r, std::ostream* os) {

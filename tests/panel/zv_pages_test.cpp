@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "panel/ZvColor.h"
 #include "panel/zv_pages_fixture.h"
 #include "platform/ui/UiImage.h"
@@ -134,6 +136,16 @@ TEST_P(PagesScreenTest, StartPageFillsTheScreenInTheDesignSize) {
   EXPECT_EQ(DesignRect(W("b1")), (ZvIRect{40, 120, 240, 80}));
   EXPECT_TRUE(NearColor(pageRoot->Find("Bg")->GetComponent<platform::UiImage>()->GetColor(),
                         ZvColor::Parse("#1E293B", ZvColor::FallbackPage)));
+  // The same in the tree dump that black-box runs read.
+  const auto dump = nlohmann::json::parse(hooks->DumpTree());
+  const nlohmann::json* page = nullptr;
+  for (const auto& c : dump["root"]["children"])
+    if (c["name"] == "Page_home") page = &c;
+  ASSERT_TRUE(page);
+  EXPECT_EQ((*page)["rect"], nlohmann::json::array({0.0, 0.0, double(GetParam().first), double(GetParam().second)}));
+  std::vector<std::string> dumped;
+  for (const auto& c : (*page)["children"]) dumped.push_back(c["name"]);
+  EXPECT_EQ(dumped, (std::vector<std::string>{"Bg", "W_title", "W_b1", "W_b2", "W_corner"}));
 
   // Every page of the fixture, one screenshot each; the home page with a popup for the docs.
   const std::string dir = ::testing::TempDir();
