@@ -8,6 +8,7 @@
 #include "panel/WidgetUI.h"
 #include "panel/ZvAlign.h"
 #include "panel/ZvBuilders.h"
+#include "panel/ZvClockWidgets.h"
 #include "panel/ZvColor.h"
 #include "panel/ZvEffects.h"
 #include "devices/ZvDeviceControl.h"
@@ -74,6 +75,7 @@ void ZvWidgetFactory::RegisterOrdinaryTypes() {
   };
   for (const char* t : kLaterTypes) _builders[t] = [](WidgetUI&) {};
   _builders["mediaGrid"] = [](WidgetUI&) {};
+  ZvClockWidgets::Register(*this);
 }
 
 void ZvWidgetFactory::RegisterBuilder(const std::string& type, Builder builder) {

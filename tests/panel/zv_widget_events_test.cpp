@@ -114,7 +114,7 @@ const GestureCase kGestures[] = {
     // A bare object of a type whose builder comes later has no graphic to hit yet.
     {"later types raise nothing while bare",
      [](WidgetHarness& h) {
-       Tap(h, "clock");
+       Tap(h, "keyboard");
        Tap(h, "vexlo");
      },
      {}},

@@ -73,7 +73,7 @@ TEST_F(WidgetFixtureTest, EveryTypeBuildsItsObject) {
   EXPECT_TRUE(h.Rec("unknown")->btn) << "an unknown type builds as a button";
   EXPECT_TRUE(h.Rec("absurd")->btn);
   // Later types are bare objects until their builders are registered.
-  for (const char* bare : {"W_echoview", "W_clock", "W_tabs", "W_video", "W_vxctl"}) {
+  for (const char* bare : {"W_echoview", "W_keyboard", "W_tabs", "W_video", "W_vxctl"}) {
     SCOPED_TRACE(bare);
     const OJson& n = *FindNode(root, bare);
     EXPECT_TRUE(n["children"].empty());
