@@ -1,0 +1,270 @@
+"""The roads through the whole panel: a button's click from a link event reaching TCP and UDP
+devices and changing the page, polled toggles showing their device's state, pushed states shown
+and relayed, and a refused upload that leaves the stored project in place across a restart."""
+import json
+import os
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "fakes"))
+import harness  # noqa: E402
+import editor  # noqa: E402
+from zvframe import Link  # noqa: E402
+
+LONG = 15.0  # generous deadline for anything that crosses the panel's frame loop and workers
+
+
+def project(pages, targets=(), name="路测工程", start="home"):
+    return {"id": "road", "name": name, "screenW": 1280, "screenH": 800, "startPage": start,
+            "pages": list(pages), "targets": list(targets), "cmdSets": [], "assets": []}
+
+
+def page(pid, widgets, home=False):
+    return {"id": pid, "name": pid, "isHome": home, "bg": {"type": "color", "color": "#12161C"},
+            "widgets": list(widgets)}
+
+
+def label(wid, text, y=40):
+    return {"id": wid, "type": "label", "x": 40, "y": y, "w": 400, "h": 50, "z": 1,
+            "style": {"text": text, "fontSize": 24}}
+
+
+def target(tid, proto, port):
+    return {"id": tid, "name": tid, "proto": proto, "ip": "127.0.0.1", "port": port}
+
+
+def nodes(tree):
+    """Every node of a tree dump, depth first."""
+    stack = [tree["root"]]
+    while stack:
+        n = stack.pop()
+        yield n
+        stack.extend(reversed(n["children"]))
+
+
+def node(tree, name):
+    found = [n for n in nodes(tree) if n["name"] == name]
+    return found[0] if found else None
+
+
+def texts_under(n):
+    out = []
+    for m in nodes({"root": n}):
+        out += [c["text"] for c in m["components"] if "text" in c]
+    return out
+
+
+def image_colors(n):
+    return [c["color"] for c in n["components"] if c["kind"] == "Image" and "color" in c]
+
+
+class RoadTest(unittest.TestCase):
+    """One panel per test with a tree dump written when it stops."""
+
+    def setUp(self):
+        out = tempfile.mkdtemp(prefix="zv-road-")
+        self.tree_path = os.path.join(out, "tree.json")
+        self.panel = harness.Panel(dump_tree=self.tree_path)
+        self.assertTrue(harness.wait_until(lambda: harness.port_open(24690), 10), "control port never opened")
+        self.zel = os.path.join(self.panel.data_dir, "Zelvane")
+        self.stopped = False
+
+    def tearDown(self):
+        if not self.stopped:
+            self.stop_panel()
+
+    def stop_panel(self):
+        rc, log = self.panel.stop()
+        self.stopped = True
+        self.assertEqual(rc, 0, log)
+        self.assertNotIn("AddressSanitizer", log)
+        return log
+
+    def tree(self):
+        """Stops the panel and returns the tree it wrote."""
+        self.stop_panel()
+        with open(self.tree_path, encoding="utf-8") as f:
+            return json.load(f)
+
+    def fake(self, *args):
+        f = harness.Fake("devices.py", *args)
+        self.addCleanup(f.close)
+        return f
+
+    def connect(self, name="路测", hello=True):
+        link = Link("127.0.0.1", 24690, 5)
+        self.addCleanup(link.close)
+        if hello:
+            self.assertIsNotNone(editor.hello(link, name=name), "no welcome")
+        return link
+
+    def upload(self, proj):
+        link = self.connect("编辑器")
+        link.send_json({"t": "proj.put", "project": proj})
+        reply = link.wait_any(("proj.ok", "proj.err"), LONG)
+        self.assertEqual(reply and reply["t"], "proj.ok", reply)
+        return link
+
+    def shown_page(self):
+        with Link("127.0.0.1", 24690, 5) as link:
+            w = editor.hello(link, name="看页")
+        return w and w.get("page")
+
+
+class ButtonRoadTest(RoadTest):
+    def test_link_click_sends_to_devices_and_goes_to_page(self):
+        tcp = self.fake("tcp", "--reply", "4f4b0d")
+        udp = self.fake("udp", "--reply", "4f4b")
+        fire = {"id": "fire", "type": "button", "name": "开机", "x": 40, "y": 200, "w": 240, "h": 72,
+                "style": {"text": "开机"},
+                "actions": {
+                    "click": [
+                        {"kind": "send", "target": "tcpDev", "data": "PWR {value}\r\n", "format": "ascii"},
+                        {"kind": "send", "target": "udpDev", "data": "AA {v} 55", "format": "hex"},
+                        {"kind": "goto", "page": "second"},
+                    ],
+                    # Events named "echo." belong to echo views: a link peer's one is ignored.
+                    "echo.tap": [{"kind": "send", "target": "tcpDev", "data": "ECHO", "format": "ascii"}],
+                }}
+        proj = project([page("home", [label("homeTitle", "首页标题"), fire], home=True),
+                        page("second", [label("secondTitle", "第二页标题")])],
+                       [target("tcpDev", "tcp", tcp.port), target("udpDev", "udp", udp.port)])
+        link = self.upload(proj)
+        self.assertTrue(harness.wait_until(lambda: self.shown_page() == "home", LONG))
+
+        link.send_json({"t": "evt", "ctl": "fire", "ev": "echo.tap", "val": ""})
+        link.send_json({"t": "evt", "ctl": "fire", "ev": "click", "val": "0C"})
+        self.assertTrue(harness.wait_until(lambda: tcp.received_hex() and udp.received_hex(), LONG),
+                        (tcp.received(), udp.received(), self.panel.log()))
+        self.assertEqual(tcp.received_hex(), [b"PWR 0C\r\n"])
+        self.assertEqual(udp.received_hex(), [bytes([0xAA, 0x0C, 0x55])])
+        self.assertTrue(harness.wait_until(lambda: self.shown_page() == "second", LONG), self.panel.log())
+
+        tree = self.tree()
+        second, home = node(tree, "Page_second"), node(tree, "Page_home")
+        self.assertIsNotNone(second)
+        self.assertTrue(second["activeInHierarchy"])
+        self.assertTrue(home is None or not home["activeInHierarchy"])
+        self.assertIn("第二页标题", texts_under(second))
+        self.assertNotIn(b"ECHO", b"".join(tcp.received_hex()))
+
+
+class PollRoadTest(RoadTest):
+    ON, OFF = [0.0, 1.0, 0.0, 1.0], [1.0, 0.0, 0.0, 1.0]
+
+    def test_polled_toggles_follow_their_devices(self):
+        cases = [  # toggle id, device arguments, shown on
+            ("says_on", ("--reply", b"PWR=ON\r".hex()), True),
+            ("says_off", ("--reply", b"PWR=OFF\r".hex()), False),
+            ("silent", ("--silent",), False),
+        ]
+        devices, widgets, targets = {}, [], []
+        for i, (wid, args, _) in enumerate(cases):
+            devices[wid] = self.fake("tcp", *args)
+            targets.append(target("t_" + wid, "tcp", devices[wid].port))
+            widgets.append({
+                "id": wid, "type": "toggle", "x": 40, "y": 40 + 100 * i, "w": 120, "h": 60,
+                "style": {"text": "未知", "onColor": "#00FF00", "offColor": "#FF0000"},
+                "bind": {"enable": True, "source": "t_" + wid, "mode": "contains", "value": "=ON",
+                         "pollCmd": "PWR?\r", "pollMs": 300,
+                         "onTrue": {"text": "开"}, "onFalse": {"text": "关"}}})
+        self.upload(project([page("home", widgets, home=True)], targets))
+        # Three polls seen by every device: the replies to the first ones have long been shown.
+        self.assertTrue(harness.wait_until(
+            lambda: all(len(d.received_hex()) >= 3 for d in devices.values()), LONG),
+            ({k: d.received() for k, d in devices.items()}, self.panel.log()))
+        for d in devices.values():
+            self.assertEqual(set(d.received_hex()), {b"PWR?\r"})
+
+        tree = self.tree()
+        for wid, _, on in cases:
+            with self.subTest(wid):
+                n = node(tree, "W_" + wid)
+                self.assertIsNotNone(n, "toggle not built")
+                self.assertIn("开" if on else "关", texts_under(n))
+                self.assertIn(self.ON if on else self.OFF, image_colors(n))
+
+
+class PushRoadTest(RoadTest):
+    def test_pushed_states_are_shown_and_relayed(self):
+        widgets = [label("stateLbl", "旧状态", 40), label("readLbl", "旧读数", 120)]
+        self.upload(project([page("home", widgets, home=True)]))
+        self.assertTrue(harness.wait_until(lambda: self.shown_page() == "home", LONG))
+        pusher = self.connect("推送端")
+        watcher = self.connect("观察端")
+        stranger = self.connect(hello=False)  # never said hello: gets no relays
+        cases = [
+            ({"t": "state.push", "ctl": "stateLbl", "on": True, "text": "已开启", "fill": "#00FF00"},
+             {"t": "state", "ctl": "stateLbl", "on": True, "text": "已开启", "fill": "#00FF00"}),
+            ({"t": "state.push", "ctl": "readLbl", "read": True, "text": "42.5", "hasVal": True, "value": 42.5},
+             {"t": "state", "ctl": "readLbl", "on": False, "read": True, "hasVal": True, "value": 42.5,
+              "text": "42.5"}),
+        ]
+        for push, relayed in cases:
+            with self.subTest(push["ctl"]):
+                pusher.send_json(push)
+                for peer in (watcher, pusher):
+                    self.assertEqual(peer.wait("state", LONG, lambda m: m.get("ctl") == push["ctl"]), relayed)
+        ack = stranger.request({"t": "hb", "ts": 7}, "hb.ack", LONG)
+        self.assertIsNotNone(ack)
+        self.assertIsNone(stranger.wait("state", 0.2))
+        # The shown texts are checked once the hand-offs have surely run: a later upload-free round
+        # trip through the UI thread (the welcome's page) comes after them in the queue.
+        self.assertTrue(harness.wait_until(lambda: self.shown_page() == "home", LONG))
+
+        tree = self.tree()
+        self.assertIn("已开启", texts_under(node(tree, "W_stateLbl")))
+        self.assertIn("42.5", texts_under(node(tree, "W_readLbl")))
+
+
+class RefusedUploadTest(RoadTest):
+    def test_malformed_widget_list_is_refused_and_old_project_stays(self):
+        good = project([page("home", [label("oldTitle", "旧工程首页")], home=True)], name="旧工程")
+        keeper = self.upload(good)
+        stored = os.path.join(self.zel, "project.json")
+        self.assertTrue(harness.wait_until(lambda: os.path.exists(stored), LONG))
+        with open(stored, "rb") as f:
+            before = f.read()
+        bad_widget_lists = [
+            ("null element", [None]),
+            ("number element", [5]),
+            ("null action", [{"id": "b", "actions": {"click": [None]}}]),
+            ("int out of range", [{"id": "b", "z": 3000000000}]),
+        ]
+        for name, widgets in bad_widget_lists:
+            with self.subTest(name):
+                bad = self.connect("坏编辑器")
+                bad.send_json({"t": "proj.put", "project": project(
+                    [page("newHome", [label("newTitle", "新工程首页")] + widgets, home=True)],
+                    name="坏工程", start="newHome")})
+                self.assertTrue(bad.is_closed_by_peer(LONG), "link not dropped")
+                self.assertIsNone(bad.wait_any(("proj.ok", "proj.err"), 0))
+                with open(stored, "rb") as f:
+                    self.assertEqual(f.read(), before)
+                self.assertIsNotNone(keeper.request({"t": "hb", "ts": 1}, "hb.ack", LONG))
+        self.assertEqual(self.shown_page(), "home")
+        d = keeper.request({"t": "proj.get"}, "proj.data", LONG)
+        self.assertEqual(d["project"], good)
+        self.assertNotIn("工程已保存: 坏工程", self.panel.log())
+        self.stop_panel()
+
+        # A restart on the same data folder shows the old start page.
+        out = tempfile.mkdtemp(prefix="zv-road-")
+        self.tree_path = os.path.join(out, "tree.json")
+        self.panel = harness.Panel(data_dir=self.panel.data_dir, dump_tree=self.tree_path)
+        self.stopped = False
+        self.assertTrue(self.panel.wait_log("已载入本机工程: 旧工程", LONG), self.panel.log())
+        self.assertTrue(harness.wait_until(lambda: self.shown_page() == "home", LONG))
+        tree = self.tree()
+        home = node(tree, "Page_home")
+        self.assertIsNotNone(home)
+        self.assertIn("旧工程首页", texts_under(home))
+        self.assertIsNone(node(tree, "Page_newHome"))
+
+
+if __name__ == "__main__":
+    harness.enter_private_network()
+    unittest.main()
