@@ -103,7 +103,8 @@ class Fake:
         self.port = None
         self._lines = []
         self._lock = threading.Lock()
-        threading.Thread(target=self._read, daemon=True).start()
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
         if not wait_until(lambda: self.port is not None, timeout):
             self.close()
             raise RuntimeError("fake %s never reported its port" % script)
@@ -134,3 +135,5 @@ class Fake:
         if self.proc.poll() is None:
             self.proc.kill()
         self.proc.wait()
+        self._reader.join(5)
+        self.proc.stdout.close()

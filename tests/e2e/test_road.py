@@ -36,6 +36,13 @@ def target(tid, proto, port):
     return {"id": tid, "name": tid, "proto": proto, "ip": "127.0.0.1", "port": port}
 
 
+def probe_button(y=700):
+    """A button whose click sends one datagram to the probe target: once the datagram arrives,
+    every hand-off queued for the UI thread before the click's "evt" has run."""
+    return {"id": "probe", "type": "button", "name": "probe", "x": 1000, "y": y, "w": 200, "h": 60,
+            "actions": {"click": [{"kind": "send", "target": "probeDev", "data": "{value}"}]}}
+
+
 def nodes(tree):
     """Every node of a tree dump, depth first."""
     stack = [tree["root"]]
@@ -108,6 +115,16 @@ class RoadTest(unittest.TestCase):
         self.assertEqual(reply and reply["t"], "proj.ok", reply)
         return link
 
+    def probe_target(self):
+        self.probe = self.fake("udp", "--silent")
+        return target("probeDev", "udp", self.probe.port)
+
+    def drain_ui_queue(self, link, mark):
+        """Sends a click on the probe button and waits until its datagram arrives."""
+        link.send_json({"t": "evt", "ctl": "probe", "ev": "click", "val": mark})
+        self.assertTrue(harness.wait_until(lambda: mark.encode() in self.probe.received_hex(), LONG),
+                        self.panel.log())
+
     def shown_page(self):
         with Link("127.0.0.1", 24690, 5) as link:
             w = editor.hello(link, name="看页")
@@ -161,21 +178,24 @@ class PollRoadTest(RoadTest):
             ("says_off", ("--reply", b"PWR=OFF\r".hex()), False),
             ("silent", ("--silent",), False),
         ]
-        devices, widgets, targets = {}, [], []
+        devices, widgets, targets = {}, [probe_button()], [self.probe_target()]
         for i, (wid, args, _) in enumerate(cases):
             devices[wid] = self.fake("tcp", *args)
             targets.append(target("t_" + wid, "tcp", devices[wid].port))
             widgets.append({
-                "id": wid, "type": "toggle", "x": 40, "y": 40 + 100 * i, "w": 120, "h": 60,
+                "id": wid, "name": wid, "type": "toggle", "x": 40, "y": 40 + 100 * i, "w": 120, "h": 60,
                 "style": {"text": "未知", "onColor": "#00FF00", "offColor": "#FF0000"},
                 "bind": {"enable": True, "source": "t_" + wid, "mode": "contains", "value": "=ON",
-                         "pollCmd": "PWR?\r", "pollMs": 300,
+                         "pollCmd": "PWR?\r", "pollMs": 1000,
                          "onTrue": {"text": "开"}, "onFalse": {"text": "关"}}})
-        self.upload(project([page("home", widgets, home=True)], targets))
-        # Three polls seen by every device: the replies to the first ones have long been shown.
-        self.assertTrue(harness.wait_until(
-            lambda: all(len(d.received_hex()) >= 3 for d in devices.values()), LONG),
-            ({k: d.received() for k, d in devices.items()}, self.panel.log()))
+        link = self.upload(project([page("home", widgets, home=True)], targets))
+        # Replies are matched (and their looks queued) when the match is logged; a silent device's
+        # off look is queued just before the poll that follows the unanswered one.
+        for line in ("状态回读 says_on  命中", "状态回读 says_off  未命中"):
+            self.assertTrue(self.panel.wait_log(line, LONG), self.panel.log())
+        self.assertTrue(harness.wait_until(lambda: len(devices["silent"].received_hex()) >= 2, LONG),
+                        devices["silent"].received())
+        self.drain_ui_queue(link, "polled")
         for d in devices.values():
             self.assertEqual(set(d.received_hex()), {b"PWR?\r"})
 
@@ -190,8 +210,8 @@ class PollRoadTest(RoadTest):
 
 class PushRoadTest(RoadTest):
     def test_pushed_states_are_shown_and_relayed(self):
-        widgets = [label("stateLbl", "旧状态", 40), label("readLbl", "旧读数", 120)]
-        self.upload(project([page("home", widgets, home=True)]))
+        widgets = [label("stateLbl", "旧状态", 40), label("readLbl", "旧读数", 120), probe_button()]
+        self.upload(project([page("home", widgets, home=True)], [self.probe_target()]))
         self.assertTrue(harness.wait_until(lambda: self.shown_page() == "home", LONG))
         pusher = self.connect("推送端")
         watcher = self.connect("观察端")
@@ -211,9 +231,7 @@ class PushRoadTest(RoadTest):
         ack = stranger.request({"t": "hb", "ts": 7}, "hb.ack", LONG)
         self.assertIsNotNone(ack)
         self.assertIsNone(stranger.wait("state", 0.2))
-        # The shown texts are checked once the hand-offs have surely run: a later upload-free round
-        # trip through the UI thread (the welcome's page) comes after them in the queue.
-        self.assertTrue(harness.wait_until(lambda: self.shown_page() == "home", LONG))
+        self.drain_ui_queue(pusher, "pushed")
 
         tree = self.tree()
         self.assertIn("已开启", texts_under(node(tree, "W_stateLbl")))
