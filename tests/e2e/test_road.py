@@ -169,6 +169,33 @@ class ButtonRoadTest(RoadTest):
         self.assertNotIn(b"ECHO", b"".join(tcp.received_hex()))
 
 
+    def test_reply_to_a_click_reaches_bound_read_labels(self):
+        tcp = self.fake("tcp", "--reply", b"VOL=35\r".hex())
+        cases = [  # label id, its text, its read key, shown text
+            ("volKey", "音量 {value}", "VOL=", "音量 35"),
+            ("volRaw", "原始", "", "VOL=35"),
+        ]
+        widgets = [probe_button(), {
+            "id": "ask", "type": "button", "x": 40, "y": 300, "w": 200, "h": 60,
+            "actions": {"click": [{"kind": "send", "target": "vol", "data": "VOL?\r"}]}}]
+        for i, (wid, text, key, _) in enumerate(cases):
+            lb = label(wid, text, 40 + 60 * i)
+            lb["name"] = wid
+            lb["bind"] = {"enable": True, "source": "vol", "use": "read", "readKey": key}
+            widgets.append(lb)
+        link = self.upload(project([page("home", widgets, home=True)],
+                                   [target("vol", "tcp", tcp.port), self.probe_target()]))
+        link.send_json({"t": "evt", "ctl": "ask", "ev": "click", "val": ""})
+        self.assertTrue(self.panel.wait_log("数据读取 " + cases[-1][0], LONG), self.panel.log())
+        self.drain_ui_queue(link, "asked")
+        self.assertEqual(tcp.received_hex(), [b"VOL?\r"])
+
+        tree = self.tree()
+        for wid, _, _, shown in cases:
+            with self.subTest(wid):
+                self.assertIn(shown, texts_under(node(tree, "W_" + wid)))
+
+
 class PollRoadTest(RoadTest):
     ON, OFF = [0.0, 1.0, 0.0, 1.0], [1.0, 0.0, 0.0, 1.0]
 
@@ -210,7 +237,9 @@ class PollRoadTest(RoadTest):
 
 class PushRoadTest(RoadTest):
     def test_pushed_states_are_shown_and_relayed(self):
-        widgets = [label("stateLbl", "旧状态", 40), label("readLbl", "旧读数", 120), probe_button()]
+        toggle = {"id": "pushTog", "type": "toggle", "x": 40, "y": 200, "w": 120, "h": 60,
+                  "style": {"onColor": "#00FF00", "offColor": "#FF0000"}}
+        widgets = [label("stateLbl", "旧状态", 40), label("readLbl", "旧读数", 120), toggle, probe_button()]
         self.upload(project([page("home", widgets, home=True)], [self.probe_target()]))
         self.assertTrue(harness.wait_until(lambda: self.shown_page() == "home", LONG))
         pusher = self.connect("推送端")
@@ -222,6 +251,7 @@ class PushRoadTest(RoadTest):
             ({"t": "state.push", "ctl": "readLbl", "read": True, "text": "42.5", "hasVal": True, "value": 42.5},
              {"t": "state", "ctl": "readLbl", "on": False, "read": True, "hasVal": True, "value": 42.5,
               "text": "42.5"}),
+            ({"t": "state.push", "ctl": "pushTog", "on": True}, {"t": "state", "ctl": "pushTog", "on": True}),
         ]
         for push, relayed in cases:
             with self.subTest(push["ctl"]):
@@ -236,6 +266,7 @@ class PushRoadTest(RoadTest):
         tree = self.tree()
         self.assertIn("已开启", texts_under(node(tree, "W_stateLbl")))
         self.assertIn("42.5", texts_under(node(tree, "W_readLbl")))
+        self.assertIn(PollRoadTest.ON, image_colors(node(tree, "W_pushTog")))
 
 
 class RefusedUploadTest(RoadTest):
