@@ -126,8 +126,11 @@ class RoadTest(unittest.TestCase):
                         self.panel.log())
 
     def shown_page(self):
-        with Link("127.0.0.1", 24690, 5) as link:
-            w = editor.hello(link, name="看页")
+        try:
+            with Link("127.0.0.1", 24690, 5) as link:
+                w = editor.hello(link, name="看页")
+        except OSError:
+            return None
         return w and w.get("page")
 
 
@@ -305,6 +308,7 @@ class RefusedUploadTest(RoadTest):
         self.tree_path = os.path.join(out, "tree.json")
         self.panel = harness.Panel(data_dir=self.panel.data_dir, dump_tree=self.tree_path)
         self.stopped = False
+        self.assertTrue(harness.wait_until(lambda: harness.port_open(24690), LONG), "control port never opened")
         self.assertTrue(self.panel.wait_log("已载入本机工程: 旧工程", LONG), self.panel.log())
         self.assertTrue(harness.wait_until(lambda: self.shown_page() == "home", LONG))
         tree = self.tree()
