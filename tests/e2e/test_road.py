@@ -199,6 +199,34 @@ class ButtonRoadTest(RoadTest):
                 self.assertIn(shown, texts_under(node(tree, "W_" + wid)))
 
 
+    def test_setwidget_overrides_survive_a_page_change(self):
+        shown = label("shownLbl", "原本显示", 40)
+        hidden = dict(label("hiddenLbl", "原本隐藏", 100), visible=False)
+        locked = {"id": "lockedBtn", "type": "button", "x": 40, "y": 400, "w": 200, "h": 60,
+                  "style": {"text": "被禁用"}}
+        switcher = {"id": "switcher", "type": "button", "x": 40, "y": 200, "w": 200, "h": 60, "actions": {"click": [
+            {"kind": "setwidget", "swid": "shownLbl", "swvis": -1},
+            {"kind": "setwidget", "swid": "hiddenLbl", "swvis": 1},
+            {"kind": "setwidget", "swid": "lockedBtn", "swen": -1},
+            {"kind": "goto", "page": "second"}]}}
+        back = {"id": "back", "type": "button", "x": 40, "y": 200, "w": 200, "h": 60,
+                "actions": {"click": [{"kind": "goto", "page": "home"}]}}
+        link = self.upload(project([page("home", [shown, hidden, locked, switcher, probe_button()], home=True),
+                                    page("second", [back])], [self.probe_target()]))
+        link.send_json({"t": "evt", "ctl": "switcher", "ev": "click", "val": ""})
+        self.assertTrue(harness.wait_until(lambda: self.shown_page() == "second", LONG), self.panel.log())
+        link.send_json({"t": "evt", "ctl": "back", "ev": "click", "val": ""})
+        self.assertTrue(harness.wait_until(lambda: self.shown_page() == "home", LONG), self.panel.log())
+        self.drain_ui_queue(link, "switched")
+
+        tree = self.tree()
+        for wid, active in (("shownLbl", False), ("hiddenLbl", True), ("lockedBtn", True)):
+            with self.subTest(wid):
+                self.assertEqual(node(tree, "W_" + wid)["active"], active)
+        groups = [c for c in node(tree, "W_lockedBtn")["components"] if "interactable" in c]
+        self.assertTrue(groups and not any(g["interactable"] for g in groups), groups)
+
+
 class PollRoadTest(RoadTest):
     ON, OFF = [0.0, 1.0, 0.0, 1.0], [1.0, 0.0, 0.0, 1.0]
 
