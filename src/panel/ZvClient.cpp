@@ -17,6 +17,7 @@
 #include "panel/ZvPanelEnv.h"
 #include "panel/ZvPopups.h"
 #include "panel/ZvScrollBoxes.h"
+#include "panel/ZvSkin.h"
 #include "panel/ZvStateDisplay.h"
 #include "panel/ZvTabBars.h"
 #include "panel/ZvWidgetFactory.h"
@@ -72,7 +73,7 @@ void ZvClient::WireHostCallbacks() {
   h.onMediaQuery = [](const std::string&, bool) {};
   h.onEchoChanged = [](const std::string&) {};
   h.onGetMaxValue = [](const std::string&, float designMax) { return designMax; };
-  h.onSetWidget = [](const std::string&, int, int) {};
+  h.onSetWidget = [this](const std::string& id, int vis, int en) { _widgets->Skin().ApplySetWidget(id, vis, en); };
   h.onSetTab = [this](const std::string& barId, const std::string& tabId) { _tabs->ApplySetWidgetTab(barId, tabId); };
   h.onVxWin = [](const std::string&) { return 0; };
 }
