@@ -300,6 +300,21 @@ class PushRoadTest(RoadTest):
         self.assertIn(PollRoadTest.ON, image_colors(node(tree, "W_pushTog")))
 
 
+    def test_pushed_span_is_the_range_of_a_percent_send(self):
+        level = self.fake("udp", "--silent")
+        slider = {"id": "lvl", "type": "slider", "x": 40, "y": 300, "w": 400, "h": 40,
+                  "style": {"min": 0, "max": 100, "valueLabel": False},
+                  "actions": {"change": [{"kind": "send", "target": "level", "data": "L{value}",
+                                          "valuePercent": True}]}}
+        link = self.upload(project([page("home", [slider], home=True)], [target("level", "udp", level.port)]))
+        link.send_json({"t": "state.push", "ctl": "lvl", "read": True, "hasSpan": True, "span": 200})
+        self.assertIsNotNone(link.wait("state", LONG, lambda m: m.get("ctl") == "lvl"))
+        link.send_json({"t": "evt", "ctl": "lvl", "ev": "change", "val": "100"})
+        self.assertTrue(harness.wait_until(lambda: level.received_hex(), LONG), self.panel.log())
+        # 100 of the pushed range 0..200, not of the designed 0..100.
+        self.assertEqual(level.received_hex(), [b"L50"])
+
+
 class RefusedUploadTest(RoadTest):
     def test_malformed_widget_list_is_refused_and_old_project_stays(self):
         good = project([page("home", [label("oldTitle", "旧工程首页")], home=True)], name="旧工程")
