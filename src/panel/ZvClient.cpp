@@ -72,7 +72,10 @@ void ZvClient::WireHostCallbacks() {
   h.onMediaList = [](const std::string&) {};
   h.onMediaQuery = [](const std::string&, bool) {};
   h.onEchoChanged = [](const std::string&) {};
-  h.onGetMaxValue = [](const std::string&, float designMax) { return designMax; };
+  // Asked on the thread that runs the action; the slider maxima are safe to read from any thread.
+  h.onGetMaxValue = [this](const std::string& id, float designMax) {
+    return _widgets->Display().MaxValueOf(id, designMax);
+  };
   h.onSetWidget = [this](const std::string& id, int vis, int en) { _widgets->Skin().ApplySetWidget(id, vis, en); };
   h.onSetTab = [this](const std::string& barId, const std::string& tabId) { _tabs->ApplySetWidgetTab(barId, tabId); };
   h.onVxWin = [](const std::string&) { return 0; };
