@@ -1,6 +1,7 @@
 """The roads through the whole panel: a button's click from a link event reaching TCP and UDP
-devices and changing the page, polled toggles showing their device's state, pushed states shown
-and relayed, and a refused upload that leaves the stored project in place across a restart."""
+devices, changing the page and other widgets, and its device's reply shown on bound labels; polled
+toggles showing their device's state; pushed states shown and relayed; and a refused upload that
+leaves the stored project in place across a restart."""
 import json
 import os
 import sys
