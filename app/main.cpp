@@ -8,12 +8,12 @@
 #include "panel/ZvBootstrap.h"
 #include "panel/ZvClient.h"
 #include "platform/sys/Clock.h"
-#include "platform/ui/QuitSignals.h"
-#include "platform/ui/UiApp.h"
 #include "platform/sys/DeviceFacts.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/PlatformLog.h"
 #include "platform/sys/WorkerPool.h"
+#include "platform/ui/QuitSignals.h"
+#include "platform/ui/UiApp.h"
 #include "platform/ui/UiTestHooks.h"
 
 namespace {

@@ -31,8 +31,8 @@ class HostForDevices : public ZvDeviceHost {
     if (auto lease = _life->Enter()) lease->ApplyStateOnMain(ctl, on, text, fill, image);
   }
 
-  void ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal,
-                       double val, bool hasSpan, double span) override {
+  void ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal, double val,
+                       bool hasSpan, double span) override {
     if (auto lease = _life->Enter()) lease->ApplyReadOnMain(ctl, text, tc, hasVal, val, hasSpan, span);
   }
 
@@ -66,8 +66,7 @@ class DeviceSeam : public ZvDeviceSeam {
     return ZvDeviceControl::ValueToPercent(value, min, max, percentText);
   }
   void RegisterBindWait(const std::string& targetId) override { _devices->RegisterBindWait(targetId); }
-  SendResult SendToTarget(const std::string& targetId, const std::string& command,
-                          const std::string& format) override {
+  SendResult SendToTarget(const std::string& targetId, const std::string& command, const std::string& format) override {
     ZvSendResult r = _devices->SendToTarget(targetId, command, format);
     return SendResult{r.ok, std::move(r.text), std::move(r.bytes), std::move(r.error)};
   }

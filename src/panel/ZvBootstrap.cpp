@@ -4,8 +4,8 @@
 #include "panel/ZvClient.h"
 #include "panel/ZvPerfDiag.h"
 #include "platform/sys/Clock.h"
-#include "platform/ui/UiApp.h"
 #include "platform/sys/WorkerPool.h"
+#include "platform/ui/UiApp.h"
 
 namespace {
 std::unique_ptr<ZvClient>& TheClient() {

@@ -23,8 +23,8 @@ void ZvClient::ApplyCanvasScale() {
   const double dw = DesignW();
   const double dh = DesignH();
   std::string msg =
-      ZvLog::Format("画布拉伸铺满: 屏幕 {0}x{1} / 设计 {2:0}x{3:0} ⇒ 拉伸 {4:0.###} x {5:0.###}（内容全可见、无留边）", w,
-                    h, dw, dh, w / dw, h / dh);
+      ZvLog::Format("画布拉伸铺满: 屏幕 {0}x{1} / 设计 {2:0}x{3:0} ⇒ 拉伸 {4:0.###} x {5:0.###}（内容全可见、无留边）",
+                    w, h, dw, dh, w / dw, h / dh);
   ZvLog::I("{0}", msg);
   _diag.WriteScreenDiag(msg);
   ZvPerfDiag::PerfNote(ZvLog::Format("屏幕尺寸变化 → 重算画布: {0}x{1}", w, h));
@@ -52,8 +52,7 @@ void ZvClient::ApplyScreenBackground(const ZvPage* page) {
   platform::Color c = page ? ZvColor::Parse(page->bgColor, ZvColor::FallbackPage) : ZvColor::FallbackPage;
   const float a = page ? std::clamp(page->bgOpacity, 0, 100) / 100.0f : 1.0f;
   c.a *= a;
-  std::shared_ptr<platform::Sprite> picture =
-      page && page->bgType == "image" ? PageBackgroundSprite(page) : nullptr;
+  std::shared_ptr<platform::Sprite> picture = page && page->bgType == "image" ? PageBackgroundSprite(page) : nullptr;
   _canvas.SetClearColor(c);
 
   if (!_bgFill) {

@@ -3,23 +3,24 @@
 
 #include "host/ZvDeviceBridge.h"
 #include "host/ZvHost.h"
-#include "host/ZvSoundPlayer.h"
 #include "host/ZvProto.h"
+#include "host/ZvSoundPlayer.h"
 #include "model/ZvLog.h"
 #include "model/ZvProject.h"
 #include "panel/ZvColor.h"
+#include "panel/ZvEffects.h"
 #include "panel/ZvEmptyState.h"
 #include "panel/ZvFling.h"
 #include "panel/ZvFont.h"
-#include "panel/ZvToast.h"
 #include "panel/ZvPages.h"
 #include "panel/ZvPanelContext.h"
 #include "panel/ZvPanelEnv.h"
 #include "panel/ZvPopups.h"
 #include "panel/ZvScrollBoxes.h"
-#include "panel/ZvTabBars.h"
-#include "panel/ZvEffects.h"
 #include "panel/ZvSkin.h"
+#include "panel/ZvStateDisplay.h"
+#include "panel/ZvTabBars.h"
+#include "panel/ZvToast.h"
 #include "panel/ZvWidgetFactory.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DeviceFacts.h"
@@ -64,8 +65,12 @@ void ZvClient::WireHostCallbacks() {
   h.onGotoPage = [this](const std::string& pageId) { _pages->ShowPage(pageId); };
   h.onOpenPopup = [this](const std::string& pageId) { _popups->OpenPopup(pageId); };
   h.onClosePopup = [this] { _popups->ClosePopup(); };
-  h.onApplyState = [](const std::string&, bool, const std::string&, const std::string&, const std::string&) {};
-  h.onApplyRead = [](const std::string&, const std::string&, const std::string&, bool, float, bool, float) {};
+  h.onApplyState = [this](const std::string& id, bool on, const std::string& text, const std::string& fill,
+                          const std::string& image) { _widgets->Display().ApplyState(id, on, text, fill, image); };
+  h.onApplyRead = [this](const std::string& id, const std::string& text, const std::string& textColor, bool hasValue,
+                         float value, bool hasSpan, float span) {
+    _widgets->Display().ApplyRead(id, text, textColor, hasValue, value, hasSpan, span);
+  };
   h.onStatus = [this](const std::string& text) { statusText = text; };
   h.onToast = [this](const std::string& text) { Toast(text, 3); };
   h.onMediaList = [](const std::string&) {};

@@ -87,3 +87,53 @@ class Panel:
             self.proc.terminate()
         rc = self.wait_exit(timeout)
         return rc, self.log()
+
+
+FAKES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes")
+
+
+class Fake:
+    """One fake peer from tests/fakes run as a child process: its port from the "PORT <n>" line,
+    and every "RECV ..." line it prints collected for the test to wait on."""
+
+    def __init__(self, script, *args, timeout=10.0):
+        import threading
+        self.proc = subprocess.Popen([sys.executable, os.path.join(FAKES, script)] + list(args),
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.port = None
+        self._lines = []
+        self._lock = threading.Lock()
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+        if not wait_until(lambda: self.port is not None, timeout):
+            self.close()
+            raise RuntimeError("fake %s never reported its port" % script)
+
+    def _read(self):
+        for line in self.proc.stdout:
+            line = line.rstrip("\n")
+            if line.startswith("PORT "):
+                self.port = int(line.split()[1])
+            elif line.startswith("RECV "):
+                with self._lock:
+                    self._lines.append(line[5:])
+
+    def received(self):
+        """The RECV lines so far, without the "RECV " word."""
+        with self._lock:
+            return list(self._lines)
+
+    def received_hex(self):
+        """The payloads so far as bytes (the first word of each RECV line is its hex)."""
+        out = []
+        for line in self.received():
+            word = line.split()[0] if line else "-"
+            out.append(b"" if word == "-" else bytes.fromhex(word))
+        return out
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait()
+        self._reader.join(5)
+        self.proc.stdout.close()

@@ -63,7 +63,8 @@ TEST_F(DiagTest, SelfCheckComesAfterFiveSecondsWithNotesOnce) {
 
   const std::string perf = Read("perf.txt");
   // The note, then the line: time, frames, fps, longest, mean and the collection count.
-  EXPECT_TRUE(std::regex_search(perf, std::regex(R"(\d\d:\d\d:\d\d\.\d{3}  ·  窗口焦点 → 丢失（软键盘/系统界面常见）\n)")))
+  EXPECT_TRUE(
+      std::regex_search(perf, std::regex(R"(\d\d:\d\d:\d\d\.\d{3}  ·  窗口焦点 → 丢失（软键盘/系统界面常见）\n)")))
       << perf;
   EXPECT_TRUE(std::regex_search(
       perf, std::regex(R"(\d\d:\d\d:\d\d  帧 251（50\.2 fps） 最长 50 ms / 平均 16\.\d ms   GC0 \+0\n$)")))

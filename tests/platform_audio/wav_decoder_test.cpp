@@ -103,7 +103,9 @@ TEST(WavDecoder, DecodesEverySampleLayout) {
       {"extensible pcm16 by subformat", Wav(65534, 1, 8000, 16, Bytes({0x00, 0x40}), 1), {0.5f}, 1},
       {"short extensible 32 is float", Wav(65534, 1, 8000, 32, Float32({-0.5f})), {-0.5f}, 1},
       {"six channels keep two",
-       Wav(1, 6, 48000, 16, Bytes({0, 0x40, 0, 0xc0, 1, 1, 1, 1, 1, 1, 1, 1})), {0.5f, -0.5f}, 2},
+       Wav(1, 6, 48000, 16, Bytes({0, 0x40, 0, 0xc0, 1, 1, 1, 1, 1, 1, 1, 1})),
+       {0.5f, -0.5f},
+       2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

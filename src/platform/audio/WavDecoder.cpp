@@ -46,12 +46,14 @@ enum class SampleKind { Int, Float, Refused };
 // How samples are stored. For the extensible format the SubFormat GUID (whose first two bytes
 // repeat the plain tag) decides between integers and floats; without it the width decides.
 SampleKind KindOf(std::string_view b, const Chunks& c, uint16_t tag, int bits) {
-  if (tag == kTagPcm) return (bits == 8 || bits == 16 || bits == 24 || bits == 32) ? SampleKind::Int : SampleKind::Refused;
+  if (tag == kTagPcm)
+    return (bits == 8 || bits == 16 || bits == 24 || bits == 32) ? SampleKind::Int : SampleKind::Refused;
   if (tag == kTagFloat) return (bits == 32 || bits == 64) ? SampleKind::Float : SampleKind::Refused;
   if (tag != kTagExtensible) return SampleKind::Refused;
   if (c.fmtSize >= 40) {
     const uint16_t sub = WavDecoder::U16(b, c.fmtStart + 24);
-    if (sub == kTagPcm) return (bits == 8 || bits == 16 || bits == 24 || bits == 32) ? SampleKind::Int : SampleKind::Refused;
+    if (sub == kTagPcm)
+      return (bits == 8 || bits == 16 || bits == 24 || bits == 32) ? SampleKind::Int : SampleKind::Refused;
     if (sub == kTagFloat) return (bits == 32 || bits == 64) ? SampleKind::Float : SampleKind::Refused;
     return SampleKind::Refused;
   }
@@ -91,8 +93,7 @@ float ReadSample(std::string_view b, size_t at, int bytesPer, SampleKind kind) {
         break;
       }
       default:
-        v = int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24) /
-            2147483648.0;
+        v = int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24) / 2147483648.0;
         break;
     }
   }

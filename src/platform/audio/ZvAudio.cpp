@@ -70,6 +70,6 @@ ZvAudioOutcome ZvAudio::PlayFile(const std::string& path, float volume) {
   out.rate = clip->rate;
   out.frames = clip->frames;
   out.result = platform::AudioOutput::Shared().Play(clip, out.volume) ? ZvAudioOutcome::Result::Played
-                                                                     : ZvAudioOutcome::Result::NoOutput;
+                                                                      : ZvAudioOutcome::Result::NoOutput;
   return out;
 }

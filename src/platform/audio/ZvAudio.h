@@ -11,11 +11,11 @@
 struct ZvAudioOutcome {
   enum class Result { Played, Missing, ReadFailed, NotWav, DecodeFailed, NoOutput };
   Result result = Result::Missing;
-  std::string error;          // why the read failed
-  int channels = 0;           // of the clip played
+  std::string error;  // why the read failed
+  int channels = 0;   // of the clip played
   int rate = 0;
   int frames = 0;
-  float volume = 0;           // as played, clamped to 0..1
+  float volume = 0;            // as played, clamped to 0..1
   double cutFromSeconds = -1;  // the full length when a fresh decode kept only the first 30 s
 };
 
