@@ -1,6 +1,9 @@
 // A recording stand-in for the run host, for the link and discovery tests.
 #pragma once
 
+#include <chrono>
+#include <thread>
+
 #include <unistd.h>
 
 #include <atomic>
@@ -123,6 +126,15 @@ class FakeLinkHost : public ZvLinkHost {
       if (l.rfind(prefix, 0) == 0) return true;
     }
     return false;
+  }
+  // The link thread may log just after its reply has reached the test: wait for the line.
+  bool WaitLine(const std::string& prefix, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!HasLine(prefix)) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
   }
   void SetProject(std::shared_ptr<const ZvProject> p) {
     std::lock_guard<std::mutex> g(lock);

@@ -157,8 +157,8 @@ TEST(Discovery, SocketIsRebuiltAfterAReceiveError) {
   }
   ASSERT_TRUE(r);
   EXPECT_GE(d.Rebuilds(), 1);
-  EXPECT_TRUE(host.HasLine("W:UDP 发现接收异常："));
-  EXPECT_TRUE(host.HasLine("UDP 发现套接字已重建"));
+  EXPECT_TRUE(host.WaitLine("W:UDP 发现接收异常："));
+  EXPECT_TRUE(host.WaitLine("UDP 发现套接字已重建"));
 }
 
 TEST(Discovery, NeverRebuiltAfterStop) {

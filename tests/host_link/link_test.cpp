@@ -124,7 +124,7 @@ TEST_F(LinkTest, HelloGetsWelcomeAndClientsAreNumberedFromTwo) {
   EXPECT_EQ(keys, (std::vector<std::string>{"conn", "id", "name", "kind", "ip", "w", "h", "echoPort", "editor",
                                             "online", "rtt"}));
   EXPECT_EQ((*c)["list"][1]["conn"], 3);
-  EXPECT_TRUE(host.HasLine("客户端上线: 二号  (agent)"));
+  EXPECT_TRUE(host.WaitLine("客户端上线: 二号  (agent)"));
 
   // clients.req: the same entries without "online".
   b->Send({{"t", "clients.req"}});
@@ -200,7 +200,7 @@ TEST_F(LinkTest, ProjectPutIsStoredAppliedAndReturned) {
   auto ok = a->Wait("proj.ok");
   ASSERT_TRUE(ok);
   EXPECT_EQ(*ok, (Json{{"t", "proj.ok"}, {"pages", 3}, {"assets", 5}}));
-  EXPECT_TRUE(host.HasLine("工程已保存: 展厅 (3 页面, 5 资源)"));
+  EXPECT_TRUE(host.WaitLine("工程已保存: 展厅 (3 页面, 5 资源)"));
   EXPECT_EQ(ReadAll(host.projectPath), project.dump());
   struct stat st {};
   ASSERT_EQ(::stat(host.projectPath.c_str(), &st), 0);
@@ -358,7 +358,7 @@ TEST_F(LinkTest, FailedWritesAreNeverReportedAsSuccess) {
   EXPECT_FALSE((*ok)["err"].get<std::string>().empty());
   EXPECT_EQ((*ok)["size"], 4);
   EXPECT_EQ((*ok)["h"], 3);
-  EXPECT_TRUE(host.HasLine("W:资源落盘失败: "));
+  EXPECT_TRUE(host.WaitLine("W:资源落盘失败: "));
   EXPECT_FALSE(host.HasLine("资源入库"));
 
   // Same for the final rename of a chunked upload; no partial file is left.
@@ -368,7 +368,7 @@ TEST_F(LinkTest, FailedWritesAreNeverReportedAsSuccess) {
   ok = a->Wait("asset.ok");
   ASSERT_TRUE(ok);
   EXPECT_EQ((*ok)["ok"], false);
-  EXPECT_TRUE(host.HasLine("W:资源收尾失败: "));
+  EXPECT_TRUE(host.WaitLine("W:资源收尾失败: "));
   EXPECT_EQ(FilesIn(host.assetsDir), (std::vector<std::string>{"blocked.png"}));
 }
 
@@ -380,7 +380,7 @@ TEST_F(LinkTest, UnopenablePartFileFailsTheUpload) {
   a->Send({{"t", "asset.meta"}, {"hash", "h"}, {"total", 4}});
   a->SendRaw("abcd");
   ASSERT_TRUE(Alive(*a));
-  EXPECT_TRUE(host.HasLine("W:资源接收失败（打不开临时文件）: "));
+  EXPECT_TRUE(host.WaitLine("W:资源接收失败（打不开临时文件）: "));
   EXPECT_FALSE(a->Wait("asset.ok", 100));
   host.assetsDir = host.dir + "/assets";
   EXPECT_TRUE(FilesIn(host.assetsDir).empty());
@@ -445,7 +445,7 @@ TEST_F(LinkTest, AssetRequest) {
     ASSERT_TRUE(Alive(*a));
     EXPECT_FALSE(a->Wait("asset", 50));
   }
-  EXPECT_TRUE(host.HasLine("W:资源过大，无法发送: huge.png"));
+  EXPECT_TRUE(host.WaitLine("W:资源过大，无法发送: huge.png"));
 }
 
 struct StateCase {
