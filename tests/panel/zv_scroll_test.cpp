@@ -1,5 +1,6 @@
 // Scroll boxes and kinetic scrolling: the fling step, release rules, axis-locked drags on two screens,
 // flings with their start speed, decay and stop at a bound, tab boxes and the position line.
+#include <algorithm>
 #include <cmath>
 
 #include "panel/zv_pages_fixture.h"
@@ -235,6 +236,28 @@ TEST_F(PagesTest, APressStopsAFlingAndAPageChangeDropsIt) {
   Frame();
   EXPECT_TRUE(fling->boxes.fling.empty());
   EXPECT_EQ(boxes->BoxOff("list"), off);  // offsets live on
+}
+
+TEST_F(PagesTest, AButtonInAListDoesNotClickRightAfterTheListWasDragged) {
+  Apply();
+  pages->ShowPage("scroll");
+  auto clicks = [this] {
+    return std::count_if(widgetEvents.begin(), widgetEvents.end(),
+                         [](const std::string& e) { return e.find(",click,") != std::string::npos; });
+  };
+  hooks->Down(At(250, 170));  // on item 0; a slow drag, so no fling moves it away afterwards
+  for (int i = 1; i <= 10; ++i) {
+    Frame();
+    hooks->Move(At(250, 170 - 2.0f * i));
+  }
+  ASSERT_LT(boxes->BoxOff("list").y, -5);
+  hooks->Up(At(250, 150));  // still over item 0, right after the last drag step
+  EXPECT_EQ(clicks(), 0);
+  for (int i = 0; i < 30; ++i) Frame();
+  EXPECT_TRUE(fling->boxes.fling.empty());
+  hooks->Tap(At(250, 150));
+  EXPECT_EQ(clicks(), 1);
+  EXPECT_EQ(widgetEvents.back().rfind("i0,", 0), 0u);
 }
 
 TEST_F(PagesTest, ATabBoxOpensAtTheStartOfEachTabAndMeasuresItsRangeThere) {
