@@ -6,8 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/ZvHost.h"
 #include "panel/ZvColor.h"
 #include "panel/zv_pages_fixture.h"
+#include "platform/sys/ManualScheduler.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiObject.h"
 
@@ -316,6 +318,40 @@ TEST_F(PagesTest, PageChangeRebuildAndNewProjectTellTheHostOfEveryClosedLayer) {
   calls.clear();
   Apply();
   EXPECT_FALSE(popups->HasPopup());
+}
+
+TEST_F(PagesTest, TheHostsPopupStackMirrorsTheLayersSoTheBackKeyClosesWhatIsShown) {
+  platform::ManualScheduler pool;
+  ZvHost host(pool);
+  env.notePopupOpened = [&host](const std::string& id) { host.NotePopupOpened(id); };
+  env.notePopupClosed = [&host](const std::string& id) { host.NotePopupClosed(id); };
+  host.onClosePopup = [this] { popups->ClosePopup(); };
+  auto layers = [this] {
+    std::vector<std::string> ids;
+    for (const auto& l : popups->Layers()) ids.push_back(l.pageId);
+    return ids;
+  };
+  Apply();
+  popups->OpenPopup("pop1");
+  popups->OpenPopup("pop2");
+  EXPECT_EQ(host.PopupStack(), layers());
+  host.UiBack();  // the back key
+  EXPECT_EQ(layers(), (std::vector<std::string>{"pop1"}));
+  EXPECT_EQ(host.PopupStack(), layers());
+  hooks->Tap(At(100, 100));  // pop1's dim
+  EXPECT_TRUE(host.PopupStack().empty());
+  host.UiBack();  // nothing left: nothing happens
+  EXPECT_FALSE(popups->HasPopup());
+
+  popups->OpenPopup("pop1");
+  pages->RebuildPage();  // as the missing-asset recount does
+  EXPECT_TRUE(host.PopupStack().empty());
+  popups->OpenPopup("pop4");
+  pages->ShowPage("scroll");
+  EXPECT_TRUE(host.PopupStack().empty());
+  popups->OpenPopup("pop3");
+  Apply();
+  EXPECT_TRUE(host.PopupStack().empty());
 }
 
 TEST_F(PagesTest, LaterSubsystemsAreCalledAtTheirPoints) {
