@@ -281,6 +281,24 @@ TEST_F(PagesTest, ATabBoxOpensAtTheStartOfEachTabAndMeasuresItsRangeThere) {
   EXPECT_EQ(boxes->BoxOff("tbox"), Vec2());
 }
 
+TEST_F(PagesTest, BarsAndBoxesInAPopupAreMeasuredOnThePageUnderIt) {
+  Apply();
+  popups->OpenPopup("popw");  // over the home page, which owns no tabs and no list content
+  EXPECT_FALSE(tabs->SegsOf("bar"));
+  EXPECT_TRUE(W("bar")->Find("Text"));
+  canvas->SetDragThreshold(0);
+  EXPECT_EQ(Hit(400, 350)->Name(), "W_pitem");  // the popup (at 240, 100) shows its list
+  hooks->Drag(At(400, 350), At(400, 250), 10);
+  EXPECT_EQ(boxes->BoxOff("plist"), Vec2());
+  const ZvPage* home = env.CurrentPage();
+  EXPECT_FALSE(boxes->WinOf(home, proj->PageById("popw")->WidgetOnPage("plist")).hasCont);
+
+  pages->ShowPage("tabs");
+  popups->OpenPopup("popw");  // the page under owns tabs for a bar of that id
+  ASSERT_TRUE(tabs->SegsOf("bar"));
+  EXPECT_EQ(tabs->SegsOf("bar")->size(), 4u);
+}
+
 TEST_F(PagesTest, PositionLineShowsTheVisibleFractionAndWhereItIs) {
   Apply();
   pages->ShowPage("scroll");
