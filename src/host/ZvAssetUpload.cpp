@@ -69,8 +69,7 @@ void ZvAssetUpload::Meta(const ZvAssetStore& store, const std::string& hash, con
   if (hash.empty()) return;
   if (!platform::IsPlainFileName(hash) || !platform::IsPlainFileName(e) ||
       !platform::IsPlainFileName(hash + "." + e)) {
-    store.logWarning("资源描述被拒绝（非法文件名）: " + hash + "." + e);
-    return;
+    return;  // ignored; the raw frames that follow find no pending upload and are dropped
   }
   _hash = hash;
   _ext = e;

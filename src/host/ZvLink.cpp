@@ -11,7 +11,8 @@ namespace {
 constexpr size_t kReadChunk = 65536;
 }
 
-ZvLink::ZvLink(ZvLinkHost& host) : _host(host), _messages(std::make_unique<ZvLinkMessages>(*this, host)) {}
+ZvLink::ZvLink(ZvLinkHost& host, ZvLinkSendLimits limits)
+    : _host(host), _limits(limits), _messages(std::make_unique<ZvLinkMessages>(*this, host)) {}
 
 ZvLink::~ZvLink() { Stop(); }
 
@@ -63,7 +64,7 @@ void ZvLink::AcceptLoop() {
 ZvLinkPeerPtr ZvLink::AddPeer(platform::Socket sock, const std::string& ip) {
   if (_stopped.load()) return nullptr;
   int conn = ++_nextConn;
-  auto peer = std::make_shared<ZvLinkPeer>(std::move(sock), conn, ip);
+  auto peer = std::make_shared<ZvLinkPeer>(std::move(sock), conn, ip, _limits);
   {
     std::lock_guard<std::mutex> g(_lock);
     _clients[conn] = peer;
@@ -156,7 +157,8 @@ void ZvLink::DropClient(const ZvLinkPeerPtr& peer) {
     }
   }
   peer->Shutdown();
-  if (wasReady) {
+  // Peers closed by Stop leave without a word, also a reader that ends while Stop runs.
+  if (wasReady && !_stopped.load()) {
     _host.LogLine("客户端断开: " + name);
     BroadcastClients();
   }

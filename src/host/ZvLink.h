@@ -21,7 +21,7 @@ using ZvLinkPeerPtr = std::shared_ptr<ZvLinkPeer>;
 
 class ZvLink {
  public:
-  explicit ZvLink(ZvLinkHost& host);
+  explicit ZvLink(ZvLinkHost& host, ZvLinkSendLimits limits = {});
   ~ZvLink();
   ZvLink(const ZvLink&) = delete;
   ZvLink& operator=(const ZvLink&) = delete;
@@ -63,6 +63,7 @@ class ZvLink {
   void JoinFinished();
 
   ZvLinkHost& _host;
+  const ZvLinkSendLimits _limits;
   std::unique_ptr<ZvLinkMessages> _messages;
   std::atomic<bool> _running{false};
   std::atomic<bool> _stopped{false};

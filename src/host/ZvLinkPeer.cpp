@@ -6,17 +6,13 @@
 
 namespace {
 
-// A peer that lets this much pile up unsent has stopped reading; it is cut off.
-constexpr size_t kMaxQueuedBytes = size_t{160} << 20;
-// Time limit of one frame: a base plus 1 ms per 8 KiB, so large assets get time on slow links.
-constexpr int kSendBaseMs = 5000;
 // Frames up to this size go out in one write together with their header.
 constexpr size_t kCoalesceBelow = size_t{64} << 10;
 
 }  // namespace
 
-ZvLinkPeer::ZvLinkPeer(platform::Socket sock, int conn, std::string ip)
-    : _sock(std::move(sock)), _conn(conn), _ip(std::move(ip)) {
+ZvLinkPeer::ZvLinkPeer(platform::Socket sock, int conn, std::string ip, ZvLinkSendLimits limits)
+    : _sock(std::move(sock)), _conn(conn), _ip(std::move(ip)), _limits(limits) {
   info.conn = conn;
   info.ip = _ip;
   upload.SetConnection(conn);
@@ -34,7 +30,7 @@ void ZvLinkPeer::SendRaw(uint8_t kind, std::string payload) {
     std::lock_guard<std::mutex> g(_sendLock);
     if (_stopWriter || _broken) return;
     size_t n = kFrameHeaderSize + payload.size();
-    if (_outBytes + n > kMaxQueuedBytes) {
+    if (_outBytes + n > _limits.maxQueuedBytes) {
       _broken = true;
       _out.clear();
       _outBytes = 0;
@@ -63,7 +59,7 @@ void ZvLinkPeer::WriterLoop() {
       _outBytes -= f.header.size() + f.payload.size();
     }
     size_t n = f.header.size() + f.payload.size();
-    int limit = kSendBaseMs + static_cast<int>(n / 8192);
+    int limit = _limits.sendBaseMs + static_cast<int>(n / 8192);
     std::string err;
     platform::IoStatus st;
     if (f.payload.size() < kCoalesceBelow) {

@@ -26,12 +26,20 @@ struct ZvLinkPeerInfo {
   bool ready = false;
 };
 
+// Limits of the sending side of one peer.
+struct ZvLinkSendLimits {
+  // A peer that lets this much pile up unsent has stopped reading; it is cut off.
+  size_t maxQueuedBytes = size_t{160} << 20;
+  // Time limit of one frame: this base plus 1 ms per 8 KiB, so large assets get time on slow links.
+  int sendBaseMs = 5000;
+};
+
 // Frames to one peer go through its own queue and writer thread, so a peer that stops reading
 // stalls only itself: a send that fails or runs out of time shuts its socket down, and its reader
 // then drops it.
 class ZvLinkPeer {
  public:
-  ZvLinkPeer(platform::Socket sock, int conn, std::string ip);
+  ZvLinkPeer(platform::Socket sock, int conn, std::string ip, ZvLinkSendLimits limits = {});
   ~ZvLinkPeer();
   ZvLinkPeer(const ZvLinkPeer&) = delete;
   ZvLinkPeer& operator=(const ZvLinkPeer&) = delete;
@@ -60,6 +68,7 @@ class ZvLinkPeer {
   platform::Socket _sock;
   const int _conn;
   const std::string _ip;
+  const ZvLinkSendLimits _limits;
 
   std::mutex _sendLock;
   std::condition_variable _sendCv;

@@ -10,6 +10,7 @@
 #include "panel/ZvFont.h"
 #include "panel/ZvRound.h"
 #include "panel/ZvWidgetFactory.h"
+#include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiDropdown.h"
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiText.h"
@@ -52,8 +53,7 @@ void ZvBuilders::BuildDropdown(ZvWidgetFactory& f, WidgetUI& rec) {
   dd->SetCaption(caption);
   dd->SetValue(0, platform::Notify::No);
 
-  // The open list: 4 rows of the widget's height (48 without one, at least 28), below the widget
-  // unless the canvas has no room there.
+  // The open list: rows of the widget's height (48 without one, at least 28), four visible.
   const float R = std::max(ZvFinite(w.h) > 0 ? std::min(ZvFinite(w.h), 1e4f) : 48.f, 28.f);
   platform::UiDropdownStyle style;
   style.rowHeight = R;
@@ -68,6 +68,22 @@ void ZvBuilders::BuildDropdown(ZvWidgetFactory& f, WidgetUI& rec) {
   style.pixelSize = float(ZvFont::PadSize(font.get(), std::max(std::nearbyint(fontSize), 10.f)));
   if (font) style.family = font->Family();
   dd->SetStyle(std::move(style));
+  // The list is always four rows high, also with fewer options: once its last row is built it is
+  // given that height, below the widget unless only the space above can hold it.
+  const int optionCount = static_cast<int>(w.options.size());
+  platform::UiRef<UiObject> widgetRef = go;
+  dd->onRowBuilt = [widgetRef, R, optionCount](UiObject* row, int index) {
+    UiObject* self = widgetRef.Get();
+    if (index != optionCount - 1 || !row || !row->Parent() || !self || !self->Canvas()) return;
+    UiObject* list = row->Parent()->Parent();
+    if (!list) return;
+    const platform::Rect at = self->WorldRect();
+    const float listH = 4 * R;
+    float y = at.y - listH;
+    if (y < 0 && at.YMax() + listH <= self->Canvas()->CanvasSize().y) y = at.YMax();
+    list->SetAnchoredPosition(Vec2(at.x, y));
+    list->SetSizeDelta(Vec2(at.width, listH));
+  };
 
   std::shared_ptr<WidgetUI> self = f.Table().FindShared(rec.Id());
   ZvWidgetFactory* fp = &f;

@@ -602,6 +602,33 @@ TEST_F(LinkTest, ConcurrentSendersNeverInterleaveFrames) {
   EXPECT_EQ(ys, 4);
 }
 
+// A peer that stops reading is cut off, by the send time limit or by the queue cap, while the
+// others go on.
+TEST(LinkSendLimits, StuckPeerIsCutOff) {
+  struct Case {
+    const char* name;
+    ZvLinkSendLimits limits;
+  } cases[] = {{"timeLimit", {size_t{1} << 30, 100}}, {"queueCap", {size_t{12} << 20, 600000}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeLinkHost host;
+    WriteAll(host.assetsDir + "/big.png", std::string(4 << 20, 'b'));
+    ZvLink link(host, c.limits);
+    std::string err;
+    platform::Socket l = platform::TcpListen(0, 16, &err);
+    int port = l.LocalPort();
+    link.Start(std::move(l));
+    TestPeer good(port);
+    TestPeer stuck(port);
+    ASSERT_TRUE(WaitUntil([&] { return link.SnapshotClients(false).size() == 2; }));
+    for (int i = 0; i < 8; ++i) stuck.Send({{"t", "assetreq"}, {"hash", "big"}});
+    EXPECT_TRUE(WaitUntil([&] { return link.SnapshotClients(false).size() == 1; }, 20000));
+    good.Send({{"t", "hb"}, {"ts", 1}});
+    EXPECT_TRUE(good.Wait("hb.ack"));
+    link.Stop();
+  }
+}
+
 TEST_F(LinkTest, StopClosesEveryPeer) {
   auto a = Hello();
   auto b = Connect();

@@ -1,4 +1,4 @@
-// Touches injected at design coordinates raise the specified widget events with their values.
+// Touches injected at design coordinates raise the widget events of each gesture, with their values.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -204,8 +204,8 @@ TEST(WidgetDropdownEventsTest, OpenChooseAndClose) {
   EXPECT_EQ((std::vector<ZvEvent>{{"dropdown", "down", ""}, {"dropdown", "up", ""}}), h.TakeEvents());
   platform::UiObject* list = DropdownList(h);
   ASSERT_NE(nullptr, list) << "the list opens";
-  // Below the widget, one row per option up to four, each as high as the widget.
-  EXPECT_EQ(platform::Rect(160, 800 - 160 - 150, 200, 150), list->WorldRect());
+  // Below the widget, four rows as high as the widget, also with three options.
+  EXPECT_EQ(platform::Rect(160, 800 - 160 - 200, 200, 200), list->WorldRect());
   h.hooks.Tap(rowAt(0));  // the option already chosen
   h.Frame();
   EXPECT_TRUE(h.TakeEvents().empty());
@@ -243,8 +243,20 @@ TEST(WidgetDropdownEventsTest, OpensAboveOnlyWithoutRoomBelow) {
   h.hooks.Tap(h.Centre("d"));
   platform::UiObject* list = DropdownList(h);
   ASSERT_NE(nullptr, list);
-  // Rows of 40 design pixels: at least 28, four of them visible.
+  // No room below: above the widget, four rows of 40 design pixels.
   EXPECT_EQ(platform::Rect(100, 100, 200, 160), list->WorldRect());
+  h.hooks.Tap(h.Centre("d"));  // closes
+  EXPECT_EQ(nullptr, DropdownList(h));
+}
+
+TEST(WidgetDropdownEventsTest, ShortRowsAreRaisedToTwentyEight) {
+  WidgetHarness h;
+  h.Build(R"({"screenW":1280,"screenH":800,"pages":[{"id":"p","widgets":[
+      {"id":"d","type":"dropdown","x":100,"y":100,"w":200,"h":20,"style":{"options":[["a",""]]}}]}]})");
+  h.hooks.Tap(h.Centre("d"));
+  platform::UiObject* list = DropdownList(h);
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ(platform::Rect(100, 800 - 120 - 112, 200, 112), list->WorldRect());
 }
 
 }  // namespace

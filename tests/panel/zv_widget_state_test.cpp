@@ -182,3 +182,41 @@ TEST_F(WidgetStateTest, WidgetsOnASliderShowItsValueEveryThreeTenths) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WidgetStatePictureTest, StatePicturesGoToTheImageLayerAndIndicatorsSwitchTheirOwn) {
+  WidgetHarness h;
+  const std::string dir = h.MakeAssetsDir("statepic");
+  WritePng(dir + "/on.png", 8, 8, Qt::green);
+  WritePng(dir + "/off.png", 8, 8, Qt::red);
+  h.Build(R"({"screenW":1280,"screenH":800,"pages":[{"id":"p","widgets":[
+      {"id":"b","type":"button","w":100,"h":40,"bind":{"onTrue":{"image":"on"}}},
+      {"id":"i","type":"indicator","w":40,"h":40,"style":{"onImage":"on","offImage":"off","imageTint":0.5}},
+      {"id":"n","type":"indicator","w":40,"h":40,"style":{"onImage":"on"}}]}]})");
+  WidgetUI& b = *h.Rec("b");
+  EXPECT_FALSE(b.img2->Enabled());
+  h.factory->Display().ApplyState("b", true, "", "", "");
+  EXPECT_TRUE(b.img2->Enabled());
+  EXPECT_EQ(h.factory->SpriteOf("on"), b.img2->GetSprite());
+  EXPECT_EQ(0.f, b.img->GetColor().a) << "the fill keeps its colour but turns transparent";
+  h.factory->Display().ApplyState("b", false, "", "", "");  // no off picture: the picture stays
+  EXPECT_EQ(h.factory->SpriteOf("on"), b.img2->GetSprite());
+
+  WidgetUI& i = *h.Rec("i");
+  EXPECT_EQ(h.factory->SpriteOf("off"), i.img2->GetSprite()) << "built off";
+  EXPECT_NEAR(0.5f, i.img2->GetColor().a, 1e-6);
+  EXPECT_EQ(0.f, i.img->GetColor().a);
+  h.factory->Display().ApplyState("i", true, "", "", "");
+  EXPECT_EQ(h.factory->SpriteOf("on"), i.img2->GetSprite());
+  WidgetUI& n = *h.Rec("n");
+  EXPECT_FALSE(n.img2->Enabled());
+  EXPECT_EQ(1.f, n.img->GetColor().a);
+  h.factory->Display().ApplyState("n", true, "", "", "");
+  EXPECT_TRUE(n.img2->Enabled());
+  h.factory->Display().ApplyState("n", false, "", "", "");
+  EXPECT_FALSE(n.img2->Enabled());
+  EXPECT_EQ(1.f, n.img->GetColor().a);
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
 // Controls: slider mapping and visuals, button and toggle rules, dropdown list, scroll view.
+#include <functional>
 #include <vector>
 
 #include "UiTestSupport.h"
@@ -247,4 +248,76 @@ TEST_F(ControlsTest, ScrollInertiaCarriesOnAfterReleaseAndANewPressStopsIt) {
   for (int i = 0; i < 600 && sv->Velocity() != Vec2(); ++i) Frame();
   EXPECT_EQ(sv->Velocity(), Vec2());
   EXPECT_FALSE(view->HasRoutine("scroll-inertia"));
+}
+
+TEST_F(ControlsTest, ColourTintFollowsPressSelectionHoverAndInteractable) {
+  UiObject* bo = Box(Root(), "row", {10, 10}, {100, 40});
+  auto* button = bo->AddComponent<UiButton>();
+  UiColorTint colors;
+  colors.normal = Color(1, 1, 1, 0);
+  colors.highlighted = Color(1, 1, 1, 0.1f);
+  colors.pressed = Color(1, 1, 1, 0.16f);
+  colors.selected = Color(1, 1, 1, 0.3f);
+  colors.fadeDuration = 0;
+  button->SetColors(colors);
+  button->SetTransition(UiSelectable::Transition::ColorTint);
+  UiGraphic* g = bo->GetComponent<UiImage>();
+  ASSERT_EQ(button->TargetGraphic(), g);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    UiSelectable::State state;
+    float alpha;
+  };
+  const Step steps[] = {
+      {"idle", [] {}, UiSelectable::State::Normal, 0},
+      {"finger down",
+       [&] {
+         hooks->Down({50, 30}, 0);
+       },
+       UiSelectable::State::Pressed, 0.16f},
+      {"finger up: stays selected",
+       [&] {
+         hooks->Up({50, 30}, 0);
+       },
+       UiSelectable::State::Selected, 0.3f},
+      {"press elsewhere clears the selection",
+       [&] {
+         hooks->Tap({300, 250}, 0);
+       },
+       UiSelectable::State::Normal, 0},
+      {"mouse hover",
+       [&] {
+         hooks->Move({50, 30});
+       },
+       UiSelectable::State::Highlighted, 0.1f},
+      {"not interactable", [&] { button->SetInteractable(false); }, UiSelectable::State::Disabled, 0.5f},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    EXPECT_EQ(button->CurrentState(), s.state);
+    EXPECT_NEAR(g->TransitionTint().a, s.alpha, 1e-4);
+    EXPECT_NEAR(g->EffectiveColor().a, s.alpha, 1e-4);
+  }
+  EXPECT_EQ(canvas->SelectedObject(), nullptr);
+}
+
+TEST_F(ControlsTest, ColourTintFadesOverRealTime) {
+  UiObject* bo = Box(Root(), "b", {10, 10}, {100, 40});
+  auto* button = bo->AddComponent<UiButton>();
+  UiColorTint colors;
+  colors.pressed = Color(0.5f, 0.5f, 0.5f, 1);
+  colors.fadeDuration = 0.2f;
+  button->SetColors(colors);
+  button->SetTransition(UiSelectable::Transition::ColorTint);
+  UiGraphic* g = bo->GetComponent<UiImage>();
+  hooks->Down({50, 30}, 0);
+  EXPECT_NEAR(g->TransitionTint().r, 1, 1e-4);  // the fade starts with the next frame
+  Frame(0.1);
+  EXPECT_NEAR(g->TransitionTint().r, 0.75f, 1e-3);
+  Frame(0.15);
+  EXPECT_NEAR(g->TransitionTint().r, 0.5f, 1e-4);
+  EXPECT_TRUE(NearColor(hooks->PixelAt({50, 30}), Color(0.5f, 0.5f, 0.5f)));
+  EXPECT_FALSE(bo->HasRoutine("selectable-tint"));
 }

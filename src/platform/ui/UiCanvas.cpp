@@ -9,6 +9,7 @@
 #include "platform/ui/UiGraphic.h"
 #include "platform/ui/UiMasks.h"
 #include "platform/ui/UiPointerDispatcher.h"
+#include "platform/ui/UiSelectable.h"
 #include "platform/ui/detail/UiPainter.h"
 #include "platform/ui/detail/UiThread.h"
 
@@ -173,6 +174,23 @@ bool UiCanvas::ScreenToLocal(const UiObject* object, Vec2 screenPos, Vec2* local
   if (w.sx == 0 || w.sy == 0) return false;
   *local = w.Inverse(ScreenToCanvas(screenPos));
   return true;
+}
+
+void UiCanvas::SetSelectedObject(UiObject* object) {
+  UiObject* old = _selected.Get();
+  if (old == object) return;
+  _selected = object;
+  auto tell = [](UiObject* o, bool selected) {
+    if (!o) return;
+    std::vector<UiRef<UiSelectable>> list;
+    for (const auto& c : o->Components())
+      if (auto* s = dynamic_cast<UiSelectable*>(c.get())) list.emplace_back(s);
+    for (auto& ref : list) {
+      if (UiSelectable* s = ref.Get()) selected ? s->OnSelect() : s->OnDeselect();
+    }
+  };
+  tell(old, false);
+  if (_selected.Get() == object) tell(object, true);
 }
 
 void UiCanvas::Key(const UiKeyEvent& event) {

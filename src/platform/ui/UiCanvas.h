@@ -83,6 +83,11 @@ class UiCanvas {
   Vec2 CanvasToScreen(Vec2 canvasPoint) const { return canvasPoint * _scale; }
   Vec2 ScreenToCanvas(Vec2 screenPoint) const { return screenPoint / _scale; }
 
+  // The selected control's object (the last interactable control pressed), nullptr when none.
+  UiObject* SelectedObject() const { return _selected.Get(); }
+  // Tells the old and new object's controls; nullptr clears the selection.
+  void SetSelectedObject(UiObject* object);
+
   // Keys: Back also calls onBack.
   void Key(const UiKeyEvent& event);
   std::function<void()> onBack;
@@ -100,6 +105,7 @@ class UiCanvas {
 
  private:
   std::unique_ptr<UiObject> _root;
+  UiRef<UiObject> _selected;
   int _screenW, _screenH;
   float _scale = 1;
   Color _clear = Color::Black();

@@ -6,22 +6,8 @@
 
 namespace platform {
 
-bool UiButton::IsInteractable() const {
-  return _interactable && IsActiveAndEnabled() && UiAlphaGroup::InteractableAt(Object());
-}
-
-void UiButton::OnPointerDown(UiPointerEvent&) {
-  if (IsInteractable()) _pressed = true;
-}
-
-void UiButton::OnPointerUp(UiPointerEvent&) { _pressed = false; }
-
 void UiButton::OnPointerClick(UiPointerEvent&) {
   if (IsInteractable()) onClick.Invoke();
-}
-
-bool UiToggle::IsInteractable() const {
-  return _interactable && IsActiveAndEnabled() && UiAlphaGroup::InteractableAt(Object());
 }
 
 void UiToggle::SetIsOn(bool on, Notify notify) {

@@ -46,7 +46,7 @@ void UiDropdown::RefreshShownValue() {
 }
 
 void UiDropdown::OnPointerClick(UiPointerEvent&) {
-  if (!_interactable || !UiAlphaGroup::InteractableAt(Object())) return;
+  if (!IsInteractable()) return;
   if (IsExpanded())
     Hide();
   else

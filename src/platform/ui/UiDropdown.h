@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/UiPointer.h"
+#include "platform/ui/UiSelectable.h"
 #include "platform/ui/UiSignal.h"
 #include "platform/ui/UiTypes.h"
 
@@ -27,7 +27,7 @@ struct UiDropdownStyle {
   std::shared_ptr<Sprite> listSprite;  // nine-sliced when it has borders
 };
 
-class UiDropdown : public UiPointerTarget {
+class UiDropdown : public UiSelectable {
  public:
   ~UiDropdown() override;
   const char* KindName() const override { return "Dropdown"; }
@@ -43,8 +43,6 @@ class UiDropdown : public UiPointerTarget {
   // Clamped to the options; refreshes the caption.
   void SetValue(int index, Notify notify = Notify::Yes);
   void RefreshShownValue();
-  bool Interactable() const { return _interactable; }
-  void SetInteractable(bool on) { _interactable = on; }
 
   void Show();
   void Hide();
@@ -52,13 +50,14 @@ class UiDropdown : public UiPointerTarget {
   // The open list's object ("Dropdown List"), nullptr when closed.
   UiObject* List() const { return _list.Get(); }
 
-  uint32_t HandledEvents() const override { return kPointerClick; }
   void OnPointerClick(UiPointerEvent&) override;
+
+ protected:
+  uint32_t ControlEvents() const override { return kPointerClick; }
 
  private:
   std::vector<std::string> _options;
   int _value = 0;
-  bool _interactable = true;
   UiRef<UiText> _caption;
   UiRef<UiObject> _list, _blocker;
   UiDropdownStyle _style;

@@ -9,6 +9,12 @@ void UiGraphic::SetColor(Color color) {
   MarkDirty();
 }
 
+void UiGraphic::SetTransitionTint(Color tint) {
+  if (_tint == tint) return;
+  _tint = tint;
+  MarkDirty();
+}
+
 void UiGraphic::SetRaycastTarget(bool on) { _raycastTarget = on; }
 
 }  // namespace platform

@@ -14,6 +14,10 @@ class UiGraphic : public UiComponent {
  public:
   Color GetColor() const { return _color; }
   void SetColor(Color color);
+  // A second colour set by control transitions; painting uses GetColor() * TransitionTint().
+  Color TransitionTint() const { return _tint; }
+  void SetTransitionTint(Color tint);
+  Color EffectiveColor() const { return _color * _tint; }
   // Whether pointer hit tests may stop at this graphic (also when it is fully transparent).
   bool RaycastTarget() const { return _raycastTarget; }
   void SetRaycastTarget(bool on);
@@ -26,6 +30,7 @@ class UiGraphic : public UiComponent {
 
  private:
   Color _color = Color::White();
+  Color _tint = Color::White();
   bool _raycastTarget = true;
 };
 

@@ -86,7 +86,7 @@ void DrawRegion(QPainter& p, const QRectF& target, const QImage& img, const QRec
 }  // namespace
 
 void UiImage::Paint(detail::PaintArgs& a) const {
-  Color color = a.shapeOnly ? Color::White() : GetColor();
+  Color color = a.shapeOnly ? Color::White() : EffectiveColor();
   float alpha = color.a * a.opacity;
   if (alpha <= 0.0f) return;
   const Rect r = a.localRect;

@@ -116,7 +116,7 @@ void RasterGradients(QPainter& p, const std::vector<DevTri>& tris, QRectF limit)
 }  // namespace
 
 void UiMesh::Paint(detail::PaintArgs& a) const {
-  Color tint = GetColor();
+  Color tint = EffectiveColor();
   if (tint.a * a.opacity <= 0) return;
   const UiMeshData& m = Mesh();
   // Triangles of one colour are filled as one path, so shared edges leave no seams; triangles

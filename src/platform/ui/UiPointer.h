@@ -23,6 +23,7 @@ enum UiPointerEventBits : uint32_t {
   kDrag = 1u << 7,
   kEndDrag = 1u << 8,
   kScroll = 1u << 9,
+  kSelect = 1u << 10,  // can become the canvas's selected object
 };
 
 struct UiPointerEvent {

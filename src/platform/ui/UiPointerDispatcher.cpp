@@ -154,6 +154,9 @@ void UiPointerDispatcher::Down(int id, Vec2 pos) {
     UpdateHover(p, hit, {});
   }
   hit = hitRef.Get();
+  // Pressing anything but the selected control clears the selection.
+  if (FindPointerHandler(hit, kSelect) != _canvas.SelectedObject()) _canvas.SetSelectedObject(nullptr);
+  hit = hitRef.Get();
   UiObject* press = FindPointerHandler(hit, kPointerDown);
   {
     Pointer* p = Find(id);

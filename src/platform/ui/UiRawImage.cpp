@@ -24,7 +24,7 @@ Vec2 UiRawImage::PreferredSize() const {
 }
 
 void UiRawImage::Paint(detail::PaintArgs& a) const {
-  Color color = GetColor();
+  Color color = EffectiveColor();
   float alpha = color.a * a.opacity;
   if (alpha <= 0 || a.localRect.width <= 0 || a.localRect.height <= 0) return;
   const Texture& tex = _texture ? *_texture : *Texture::White();

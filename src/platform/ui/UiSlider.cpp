@@ -58,10 +58,6 @@ float UiSlider::NormalizedValue() const {
 
 void UiSlider::SetNormalizedValue(float n, Notify notify) { SetValue(_min + (_max - _min) * n, notify); }
 
-bool UiSlider::IsInteractable() const {
-  return _interactable && IsActiveAndEnabled() && UiAlphaGroup::InteractableAt(Object());
-}
-
 void UiSlider::UpdateVisuals() {
   const int axis = AxisIndex();
   const float n = NormalizedValue();
@@ -93,7 +89,7 @@ void UiSlider::UpdateDrag(const UiPointerEvent& e) {
   SetNormalizedValue(Reverse() ? 1 - t : t, Notify::Yes);
 }
 
-void UiSlider::OnPointerDown(UiPointerEvent& e) {
+void UiSlider::OnPress(UiPointerEvent& e) {
   if (!IsInteractable()) return;
   _offset = {};
   UiObject* handle = _handle.Get();

@@ -1,13 +1,13 @@
 // A value control: fill and handle follow the value; a press jumps to the touch point.
 #pragma once
 
-#include "platform/ui/UiPointer.h"
+#include "platform/ui/UiSelectable.h"
 #include "platform/ui/UiSignal.h"
 #include "platform/ui/UiTypes.h"
 
 namespace platform {
 
-class UiSlider : public UiPointerTarget {
+class UiSlider : public UiSelectable {
  public:
   enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
   const char* KindName() const override { return "Slider"; }
@@ -30,14 +30,12 @@ class UiSlider : public UiPointerTarget {
   void SetValue(float v, Notify notify = Notify::Yes);
   float NormalizedValue() const;
   void SetNormalizedValue(float n, Notify notify = Notify::Yes);
-  bool Interactable() const { return _interactable; }
-  void SetInteractable(bool on) { _interactable = on; }
-  bool IsInteractable() const;
-
-  uint32_t HandledEvents() const override { return kPointerDown | kInitDrag | kDrag; }
-  void OnPointerDown(UiPointerEvent& e) override;
   void OnInitDrag(UiPointerEvent& e) override;
   void OnDrag(UiPointerEvent& e) override;
+
+ protected:
+  uint32_t ControlEvents() const override { return kInitDrag | kDrag; }
+  void OnPress(UiPointerEvent& e) override;
 
  private:
   float Clamp(float v) const;
@@ -50,7 +48,6 @@ class UiSlider : public UiPointerTarget {
   Direction _direction = Direction::LeftToRight;
   float _min = 0, _max = 1, _value = 0;
   bool _whole = false;
-  bool _interactable = true;
   Vec2 _offset;  // where in the handle the press began
 };
 

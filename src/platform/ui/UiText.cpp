@@ -191,7 +191,7 @@ Rect UiText::InkBounds() const {
 
 void UiText::Paint(detail::PaintArgs& a) const {
   if (_text.empty()) return;
-  Color color = GetColor();
+  Color color = EffectiveColor();
   float alpha = color.a * a.opacity;
   if (alpha <= 0) return;
   const float pxScale = std::abs(a.DeviceScaleY());

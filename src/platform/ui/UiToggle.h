@@ -2,13 +2,13 @@
 #pragma once
 
 #include "platform/ui/UiGraphic.h"
-#include "platform/ui/UiPointer.h"
+#include "platform/ui/UiSelectable.h"
 #include "platform/ui/UiSignal.h"
 #include "platform/ui/UiTypes.h"
 
 namespace platform {
 
-class UiToggle : public UiPointerTarget {
+class UiToggle : public UiSelectable {
  public:
   const char* KindName() const override { return "Toggle"; }
   UiSignal<bool> onValueChanged;
@@ -17,17 +17,15 @@ class UiToggle : public UiPointerTarget {
   void SetIsOn(bool on, Notify notify = Notify::Yes);
   // The graphic enabled while on (a check mark).
   void SetGraphic(UiGraphic* graphic);
-  bool Interactable() const { return _interactable; }
-  void SetInteractable(bool on) { _interactable = on; }
-  bool IsInteractable() const;
 
-  uint32_t HandledEvents() const override { return kPointerClick; }
   void OnPointerClick(UiPointerEvent&) override;
+
+ protected:
+  uint32_t ControlEvents() const override { return kPointerClick; }
 
  private:
   void ShowState();
   bool _isOn = false;
-  bool _interactable = true;
   UiRef<UiGraphic> _graphic;
 };
 
