@@ -133,6 +133,7 @@ void ZvPages::RebuildPage() {
   _tabs.ApplyTabVisibility(pg);
   _tabs.RefreshTabBar(pg);
   if (_env.refreshAllSliderLabels) _env.refreshAllSliderLabels();
+  if (_env.restartSliderLabelTick) _env.restartSliderLabelTick();
   if (_env.ensureVxPollAll) _env.ensureVxPollAll();
 }
 

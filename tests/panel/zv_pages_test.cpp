@@ -182,7 +182,8 @@ TEST_F(PagesTest, DesignSizeKeepsTheLastPositiveProjectSize) {
 TEST_F(PagesTest, ShowPageRebuildsAndAnOverlayOpensOverIt) {
   Apply();
   UiObject* homeRoot = pageRoot;
-  pages->ShowPage("nope");  // no such page: the home page
+  EXPECT_TRUE(pageRoot->HasRoutine("ZvSliderLabels"));  // the slider labels refresh on the new root
+  pages->ShowPage("nope");                              // no such page: the home page
   EXPECT_EQ(calls, (std::vector<std::string>{"current:home", "enter:home"}));
   EXPECT_NE(pageRoot, homeRoot);
   calls.clear();
@@ -360,6 +361,7 @@ TEST_F(PagesTest, LaterSubsystemsAreCalledAtTheirPoints) {
   env.echoSweepOnRebuild = note("echoSweep");
   env.syncEchoViews = note("echoSync");
   env.refreshAllSliderLabels = note("sliderLabels");
+  env.restartSliderLabelTick = note("labelTick");
   env.ensureVxPollAll = note("vxPoll");
   env.requestMediaForPage = [this](const ZvPage* p) { calls.push_back("media:" + p->id); };
   env.echoSweepOnClose = [this](const std::vector<std::string>& ids) {
@@ -368,7 +370,7 @@ TEST_F(PagesTest, LaterSubsystemsAreCalledAtTheirPoints) {
   Apply();
   pages->ShowPage("tabs");
   EXPECT_EQ(calls, (std::vector<std::string>{"current:tabs", "fullReset", "echoSweep", "echoSync", "sliderLabels",
-                                             "vxPoll", "media:tabs", "enter:tabs"}));
+                                             "labelTick", "vxPoll", "media:tabs", "enter:tabs"}));
   calls.clear();
   popups->OpenPopup("pop1");
   popups->ClosePopup();
