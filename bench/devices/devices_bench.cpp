@@ -121,11 +121,11 @@ void BM_ScanBody16MiB(benchmark::State& state) {
 
 void BM_ReadValue16MiB(benchmark::State& state) {
   const std::string& body = Body16MiB();
-  ZvReadSpec spec;
-  spec.readKey = "VOL:{value}";
-  spec.wantNumber = true;
+  ZvReadSpec how;
+  how.readKey = "VOL:{value}";
+  how.wantNumber = true;
   for (auto _ : state) {
-    auto r = ZvReadValue::ResolveReadValue(body, body, spec);
+    auto r = ZvReadValue::ResolveReadValue(body, body, how);
     if (!r.hasVal || r.val != 42.f) state.SkipWithError("value not found");
     benchmark::DoNotOptimize(r);
   }

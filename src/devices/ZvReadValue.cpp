@@ -313,38 +313,38 @@ float ZvReadValue::MapReadValue(double v, double readMin, double readMax, double
   return static_cast<float>(v);
 }
 
-ZvReadResult ZvReadValue::ResolveReadValue(std::string_view text, std::string_view raw, const ZvReadSpec& spec) {
+ZvReadResult ZvReadValue::ResolveReadValue(std::string_view text, std::string_view raw, const ZvReadSpec& how) {
   ZvReadResult out;
   // A reply that cleaning would leave as it is (the usual large HTTP body) is read in place.
   std::string cleaned;
   std::string_view display;
-  if (!spec.hexConv && !text.empty() && OrdinaryRunEnd(text, 0) == text.size() &&
+  if (!how.hexConv && !text.empty() && OrdinaryRunEnd(text, 0) == text.size() &&
       TrimWhite(text).size() == text.size()) {
     display = text;
   } else {
-    cleaned = ParseReadValue(spec.hexConv, text, raw);
+    cleaned = ParseReadValue(how.hexConv, text, raw);
     display = cleaned;
   }
-  auto n = NumberInDisplay(display, spec.readKey, spec.readRegex);  // the number search reads the same display
+  auto n = NumberInDisplay(display, how.readKey, how.readRegex);  // the number search reads the same display
   double v = n.value;
-  if (n.found && spec.readInt && v > -9e15 && v < 9e15) v = std::trunc(v);
+  if (n.found && how.readInt && v > -9e15 && v < 9e15) v = std::trunc(v);
 
-  if (n.found && !spec.readKey.empty()) {
+  if (n.found && !how.readKey.empty()) {
     out.text = platform::FormatNumber(v, "0.###");
-  } else if (auto t = spec.readKey.empty() ? ZvTextFound{} : ParseTextByTemplateOnly(display, spec.readKey); t.found) {
+  } else if (auto t = how.readKey.empty() ? ZvTextFound{} : ParseTextByTemplateOnly(display, how.readKey); t.found) {
     out.text = std::move(t.text);
   } else {
     out.text = std::string(display);
   }
 
-  if (!spec.readSpanKey.empty()) {
-    auto span = ParseByTemplateOnly(display, spec.readSpanKey);
+  if (!how.readSpanKey.empty()) {
+    auto span = ParseByTemplateOnly(display, how.readSpanKey);
     // The plain-key retry serves templates that found nothing; a template that found 0 or a
     // negative span keeps "no span" (the retry cannot read a sign and would turn -5 into 5).
     if (!span.found) {
-      size_t tag = spec.readSpanKey.find(kValueTag);
+      size_t tag = how.readSpanKey.find(kValueTag);
       if (tag != std::string::npos && tag > 0)
-        span = ParseByTemplateOnly(display, std::string_view(spec.readSpanKey).substr(0, tag));
+        span = ParseByTemplateOnly(display, std::string_view(how.readSpanKey).substr(0, tag));
     }
     if (span.found && span.value > 0) {
       out.hasSpan = true;
@@ -352,9 +352,9 @@ ZvReadResult ZvReadValue::ResolveReadValue(std::string_view text, std::string_vi
     }
   }
 
-  if (!spec.wantNumber || !n.found) return out;
-  double upper = out.hasSpan ? out.span : spec.ctlMax;
-  out.val = MapReadValue(v, spec.readMin, spec.readMax, spec.ctlMin, upper, spec.invert);
+  if (!how.wantNumber || !n.found) return out;
+  double upper = out.hasSpan ? out.span : how.ctlMax;
+  out.val = MapReadValue(v, how.readMin, how.readMax, how.ctlMin, upper, how.invert);
   out.hasVal = true;
   return out;
 }

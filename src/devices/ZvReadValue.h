@@ -34,7 +34,7 @@ struct ZvReadSpec {
 class ZvReadValue {
  public:
   // The whole evaluation of one reply for one widget; pure.
-  static ZvReadResult ResolveReadValue(std::string_view text, std::string_view raw, const ZvReadSpec& spec);
+  static ZvReadResult ResolveReadValue(std::string_view text, std::string_view raw, const ZvReadSpec& how);
 
   static std::string ParseReadValue(bool hexConv, std::string_view text, std::string_view raw);
   static ZvNumberFound ParseReadNumber(std::string_view text, std::string_view raw, bool hexConv,

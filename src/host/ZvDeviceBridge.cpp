@@ -28,22 +28,12 @@ class HostForDevices : public ZvDeviceHost {
 
   void ApplyStateOnMain(const std::string& ctl, bool on, const std::string& text, const std::string& fill,
                         const std::string& image) override {
-    auto lease = _life->Enter();
-    if (!lease) return;
-    ZvHost* host = &*lease;  // the queued item runs inside the host's own Tick
-    host->PostMain([host, ctl, on, text, fill, image] {
-      if (host->onApplyState) host->onApplyState(ctl, on, text, fill, image);
-    });
+    if (auto lease = _life->Enter()) lease->ApplyStateOnMain(ctl, on, text, fill, image);
   }
 
   void ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal,
                        double val, bool hasSpan, double span) override {
-    auto lease = _life->Enter();
-    if (!lease) return;
-    ZvHost* host = &*lease;
-    host->PostMain([host, ctl, text, tc, hasVal, val, hasSpan, span] {
-      if (host->onApplyRead) host->onApplyRead(ctl, text, tc, hasVal, float(val), hasSpan, float(span));
-    });
+    if (auto lease = _life->Enter()) lease->ApplyReadOnMain(ctl, text, tc, hasVal, val, hasSpan, span);
   }
 
   void LogLine(const std::string& text) override {

@@ -114,6 +114,21 @@ void ZvHost::Tick() {
 
 void ZvHost::PostMain(std::function<void()> item) { _main.Post(std::move(item)); }
 
+void ZvHost::ApplyStateOnMain(const std::string& ctl, bool on, const std::string& text, const std::string& fill,
+                              const std::string& image) {
+  // The queue dies with the host, so the item may hold the host itself.
+  PostMain([this, ctl, on, text, fill, image] {
+    if (onApplyState) onApplyState(ctl, on, text, fill, image);
+  });
+}
+
+void ZvHost::ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal,
+                             double val, bool hasSpan, double span) {
+  PostMain([this, ctl, text, tc, hasVal, val, hasSpan, span] {
+    if (onApplyRead) onApplyRead(ctl, text, tc, hasVal, static_cast<float>(val), hasSpan, static_cast<float>(span));
+  });
+}
+
 int64_t ZvHost::NowMs() { return platform::GetClock().UtcMs(); }
 
 void ZvHost::LogLine(const std::string& text) { ZvLog::I("{0}", text); }

@@ -115,6 +115,11 @@ class ZvHost {
   void ToastMsg(const std::string& text);
   // Queues an item for the UI thread; dropped after Stop. Any thread.
   void PostMain(std::function<void()> item);
+  // Queue the panel's onApplyState / onApplyRead with these values (no freeze test). Any thread.
+  void ApplyStateOnMain(const std::string& ctl, bool on, const std::string& text, const std::string& fill,
+                        const std::string& image);
+  void ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal,
+                       double val, bool hasSpan, double span);
 
   // Files.
   bool LoadSettings();

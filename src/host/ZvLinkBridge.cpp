@@ -47,19 +47,12 @@ void ZvLinkBridge::QueueLocalEvent(const std::string& ctl, const std::string& ev
 
 void ZvLinkBridge::ApplyStateOnMain(const std::string& ctl, bool on, const std::string& text,
                                     const std::string& fill, const std::string& image) {
-  ZvHost* h = &_host;
-  _host.PostMain([h, ctl, on, text, fill, image] {
-    if (h->onApplyState) h->onApplyState(ctl, on, text, fill, image);
-  });
+  _host.ApplyStateOnMain(ctl, on, text, fill, image);
 }
 
 void ZvLinkBridge::ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc,
                                    bool hasVal, double val, bool hasSpan, double span) {
-  ZvHost* h = &_host;
-  _host.PostMain([h, ctl, text, tc, hasVal, val, hasSpan, span] {
-    if (h->onApplyRead)
-      h->onApplyRead(ctl, text, tc, hasVal, static_cast<float>(val), hasSpan, static_cast<float>(span));
-  });
+  _host.ApplyReadOnMain(ctl, text, tc, hasVal, val, hasSpan, span);
 }
 
 void ZvLinkBridge::RunOnPool(std::function<void()> work) {

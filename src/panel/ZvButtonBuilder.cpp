@@ -61,8 +61,10 @@ void ZvBuilders::BuildButton(ZvWidgetFactory& f, WidgetUI& rec, bool latching) {
 
   std::shared_ptr<WidgetUI> self = f.Table().FindShared(rec.Id());
   if (self.get() != &rec) return;
-  ZvWidgetFactory* fp = &f;
-  btn->onClick.Add([fp, self, latching] {
+  const ZvWidgetFactory::Handle fh = f.Self();
+  btn->onClick.Add([fh, self, latching] {
+    ZvWidgetFactory* fp = ZvWidgetFactory::Lock(fh);
+    if (!fp) return;
     WidgetUI& r = *self;
     const ZvWidget& d = *r.def;
     const double now = fp->Now();
@@ -91,9 +93,11 @@ void ZvBuilders::AddPointerEvents(ZvWidgetFactory& f, const std::shared_ptr<Widg
   UiObject* go = rec->go.Get();
   if (!go) return;
   auto* h = go->AddComponent<platform::UiPointerHandler>();
-  ZvWidgetFactory* fp = &f;
+  const ZvWidgetFactory::Handle fh = f.Self();
   std::shared_ptr<WidgetUI> self = rec;
-  h->onDown = [fp, self](platform::UiPointerEvent&) {
+  h->onDown = [fh, self](platform::UiPointerEvent&) {
+    ZvWidgetFactory* fp = ZvWidgetFactory::Lock(fh);
+    if (!fp) return;
     WidgetUI& r = *self;
     if (r.locked) return;
     const ZvWidget& d = *r.def;
@@ -104,7 +108,9 @@ void ZvBuilders::AddPointerEvents(ZvWidgetFactory& f, const std::shared_ptr<Widg
     fp->Skin().ApplyButtonFx(r);
     fp->FireEvent(d.id, "down", ZvWidgetFactory::CurrentValue(r));
   };
-  h->onUp = [fp, self](platform::UiPointerEvent&) {
+  h->onUp = [fh, self](platform::UiPointerEvent&) {
+    ZvWidgetFactory* fp = ZvWidgetFactory::Lock(fh);
+    if (!fp) return;
     WidgetUI& r = *self;
     if (r.locked) return;
     const ZvWidget& d = *r.def;

@@ -18,6 +18,8 @@
 #include "panel/ZvPopups.h"
 #include "panel/ZvScrollBoxes.h"
 #include "panel/ZvTabBars.h"
+#include "panel/ZvEffects.h"
+#include "panel/ZvSkin.h"
 #include "panel/ZvWidgetFactory.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DeviceFacts.h"
@@ -47,6 +49,9 @@ ZvClient::ZvClient(platform::UiCanvas& canvas, platform::Scheduler& pool)
 ZvClient::~ZvClient() {
   // Echo streams stop here once they exist; then the host saves its settings and closes.
   _host->Stop();
+  // Destroying the host waits for worker items still inside an action; they may ask the panel
+  // (the slider maxima, for example), so the host goes before the panel's own parts.
+  _host.reset();
   // The page tree outlives the panel on the canvas; its handlers call into the panel.
   if (_pageRoot) _pageRoot->Destroy();
 }
@@ -66,8 +71,9 @@ void ZvClient::WireHostCallbacks() {
   h.onMediaList = [](const std::string&) {};
   h.onMediaQuery = [](const std::string&, bool) {};
   h.onEchoChanged = [](const std::string&) {};
-  h.onGetMaxValue = [](const std::string&, float designMax) { return designMax; };
-  h.onSetWidget = [](const std::string&, int, int) {};
+  // Asked on the thread that runs a "send"; the slider maxima have their own lock.
+  h.onGetMaxValue = [this](const std::string& id, float designMax) { return _widgets->MaxValueOf(id, designMax); };
+  h.onSetWidget = [this](const std::string& id, int vis, int en) { _widgets->Skin().ApplySetWidget(id, vis, en); };
   h.onSetTab = [this](const std::string& barId, const std::string& tabId) { _tabs->ApplySetWidgetTab(barId, tabId); };
   h.onVxWin = [](const std::string&) { return 0; };
 }
@@ -125,6 +131,5 @@ void ZvClient::OnApplyProject(std::shared_ptr<const ZvProject> project, const st
   _pages->OnApplyProject(std::move(project), pageId);
 }
 
-// Button press fades and widget effects step here once the widget builders register them.
-void ZvClient::UpdateButtonFade() {}
-void ZvClient::ApplyFx() {}
+void ZvClient::UpdateButtonFade() { _widgets->Effects().UpdateButtonFade(); }
+void ZvClient::ApplyFx() { _widgets->Effects().ApplyFx(); }

@@ -45,10 +45,10 @@ void ZvClockWidgets::BuildClock(ZvWidgetFactory& f, WidgetUI& rec, bool clock) {
   const ZvWidget& w = *rec.def;
   ZvBuilders::BaseFill(rec, ZvColor::Parse(w.fill, ZvColor::Transparent));
   f.Skin().AddLabelFor(rec, w);
-  if (auto self = Shared(f, rec)) ClockTick(f, self, clock ? w.clockFormat : w.dateFormat);
+  if (auto self = Shared(f, rec)) ClockTick(self, clock ? w.clockFormat : w.dateFormat);
 }
 
-void ZvClockWidgets::ClockTick(ZvWidgetFactory&, const std::shared_ptr<WidgetUI>& rec, std::string tmpl) {
+void ZvClockWidgets::ClockTick(const std::shared_ptr<WidgetUI>& rec, std::string tmpl) {
   platform::UiObject* go = rec->go.Get();
   if (!go) return;
   auto step = [rec, tmpl = std::move(tmpl)] {
@@ -99,11 +99,11 @@ void ZvClockWidgets::BuildWifi(ZvWidgetFactory& f, WidgetUI& rec) {
   icon->SetType(platform::UiImage::Type::Simple);
   icon->SetPreserveAspect(true);
   f.Skin().ApplyImageMask(rec, false);
-  if (auto self = Shared(f, rec)) WifiTick(f, self, *icon, rec.def->onColor, rec.def->offColor);
+  if (auto self = Shared(f, rec)) WifiTick(self, *icon, rec.def->onColor, rec.def->offColor);
 }
 
-void ZvClockWidgets::WifiTick(ZvWidgetFactory&, const std::shared_ptr<WidgetUI>& rec, platform::UiImage& icon,
-                              const std::string& onColor, const std::string& offColor) {
+void ZvClockWidgets::WifiTick(const std::shared_ptr<WidgetUI>& rec, platform::UiImage& icon, const std::string& onColor,
+                              const std::string& offColor) {
   platform::UiObject* go = rec->go.Get();
   if (!go) return;
   const ZvRgba on = ZvColor::Parse(onColor, kWifiOnFallback);
@@ -114,8 +114,7 @@ void ZvClockWidgets::WifiTick(ZvWidgetFactory&, const std::shared_ptr<WidgetUI>&
     if (!obj) return UiWait::Done();
     if (platform::UiImage* img = iconRef.Get()) {
       const double now = NowOf(*obj);
-      const ZvRgba c = WifiColor(WifiConnected(now), on, off, now);
-      if (!(img->GetColor() == c)) img->SetColor(c);
+      img->SetColor(WifiColor(WifiConnected(now), on, off, now));
     }
     return UiWait::NextFrame();
   };

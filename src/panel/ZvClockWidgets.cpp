@@ -33,7 +33,7 @@ ZvCountdownState ZvCountdownState::Start(int countdownSec, double now) {
 int ZvCountdownState::LeftAt(double now) const {
   const double r = t0 + total - now;
   const double left = std::ceil((r > 0 ? r : 0) - 0.0001);
-  // Not finite (a broken clock) or a clock that went back reads as the nearest bound.
+  // Never below 0, and never above the total even when the clock went back.
   if (!(left > 0)) return 0;
   return left >= total ? total : static_cast<int>(left);
 }

@@ -88,8 +88,8 @@ class ZvClockWidgets {
   static bool QueryWifiConnected();
 
  private:
-  static void ClockTick(ZvWidgetFactory& f, const std::shared_ptr<WidgetUI>& rec, std::string tmpl);
+  static void ClockTick(const std::shared_ptr<WidgetUI>& rec, std::string tmpl);
   static void CountdownTick(ZvWidgetFactory& f, const std::shared_ptr<WidgetUI>& rec);
-  static void WifiTick(ZvWidgetFactory& f, const std::shared_ptr<WidgetUI>& rec, platform::UiImage& icon,
-                       const std::string& onColor, const std::string& offColor);
+  static void WifiTick(const std::shared_ptr<WidgetUI>& rec, platform::UiImage& icon, const std::string& onColor,
+                       const std::string& offColor);
 };

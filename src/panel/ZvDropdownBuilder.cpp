@@ -86,10 +86,12 @@ void ZvBuilders::BuildDropdown(ZvWidgetFactory& f, WidgetUI& rec) {
   };
 
   std::shared_ptr<WidgetUI> self = f.Table().FindShared(rec.Id());
-  ZvWidgetFactory* fp = &f;
+  const ZvWidgetFactory::Handle fh = f.Self();
   if (self.get() == &rec) {
     // The list raises nothing when the option already chosen is chosen again.
-    dd->onValueChanged.Add([fp, self](int i) {
+    dd->onValueChanged.Add([fh, self](int i) {
+    ZvWidgetFactory* fp = ZvWidgetFactory::Lock(fh);
+    if (!fp) return;
       const auto& opts = self->def->options;
       std::string t;
       if (i >= 0 && i < static_cast<int>(opts.size())) t = opts[size_t(i)].second.empty() ? opts[size_t(i)].first : opts[size_t(i)].second;

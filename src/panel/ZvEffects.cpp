@@ -98,10 +98,11 @@ void ZvEffects::ScaleTo(WidgetUI& rec, float target, double duration) {
   std::weak_ptr<WidgetUI> weak = _f.Table().FindShared(rec.Id());
   WidgetUI* self = &rec;
   platform::UiRef<UiObject> ref = go;
-  ZvWidgetFactory* f = &_f;
-  auto step = [st, ref, target, duration, f, self, weak]() -> platform::UiWait {
+  const ZvWidgetFactory::Handle fh = _f.Self();
+  auto step = [st, ref, target, duration, fh, self, weak]() -> platform::UiWait {
     UiObject* o = ref.Get();
-    if (!o) return platform::UiWait::Done();
+    ZvWidgetFactory* f = ZvWidgetFactory::Lock(fh);
+    if (!o || !f) return platform::UiWait::Done();
     auto alive = weak.lock();
     WidgetUI* r = alive && alive.get() == self ? self : nullptr;
     st->elapsed += f->DeltaTime();

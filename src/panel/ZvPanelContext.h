@@ -25,9 +25,11 @@ struct ZvPanelContext {
   ZvEventSink onEvent;
   // Run-time show, hide and disable overrides by widget id; cleared when a project is applied.
   std::map<std::string, bool, std::less<>> rtHide, rtShow, rtDisable;
-  // Unscaled time of the last scroll-box drag step; clicks within 0.25 s of it are ignored.
+  // Unscaled time of the last scroll-box drag step (or fling-stopping press), written by the scroll
+  // boxes; a button click within 0.25 s of it is ignored.
   double boxDraggedAt = -99;
-  // Seams for the scroll-box work: drags on a viewport's own object and on a scroll list's children.
+  // Seams for the scroll-box work: called once a viewport's clipped "Content" layer is made (its
+  // line and drags), and for each direct child of a scroll list (drags on it scroll the list).
   std::function<void(WidgetUI& viewport)> bindBoxScrollDrag;
   std::function<void(platform::UiObject& obj, WidgetUI& viewport)> bindBoxDragTo;
   // Seams for the media followers of labels and sliders.

@@ -71,17 +71,21 @@ void ZvBuilders::BuildSlider(ZvWidgetFactory& f, WidgetUI& rec) {
   const bool seek = IsSeekSlider(f, w);
   std::shared_ptr<WidgetUI> self = f.Table().FindShared(rec.Id());
   if (self.get() != &rec) return;
-  ZvWidgetFactory* fp = &f;
+  const ZvWidgetFactory::Handle fh = f.Self();
 
   auto* hit = go->AddComponent<UiImage>();
   hit->SetColor(ZvColor::Transparent);
   hit->SetRaycastTarget(true);
   auto* hooks = go->AddComponent<platform::UiPointerHandler>();
-  hooks->onDown = [fp, self](platform::UiPointerEvent&) {
+  hooks->onDown = [fh, self](platform::UiPointerEvent&) {
+    ZvWidgetFactory* fp = ZvWidgetFactory::Lock(fh);
+    if (!fp) return;
     self->dragging = true;
     fp->FireEvent(self->Id(), "down", ZvWidgetFactory::CurrentValue(*self));
   };
-  hooks->onUp = [fp, self, seek](platform::UiPointerEvent&) {
+  hooks->onUp = [fh, self, seek](platform::UiPointerEvent&) {
+    ZvWidgetFactory* fp = ZvWidgetFactory::Lock(fh);
+    if (!fp) return;
     WidgetUI& r = *self;
     r.dragging = false;
     r.slideFreezeUntil = fp->Now() + ZvStateDisplay::kSlideFreeze;
@@ -123,7 +127,9 @@ void ZvBuilders::BuildSlider(ZvWidgetFactory& f, WidgetUI& rec) {
   SetRange(*s, w);
   rec.slider = s;
   f.Table().SetSliderMax(w.id, s->MaxValue());
-  s->onValueChanged.Add([fp, self, seek](float v) {
+  s->onValueChanged.Add([fh, self, seek](float v) {
+    ZvWidgetFactory* fp = ZvWidgetFactory::Lock(fh);
+    if (!fp) return;
     WidgetUI& r = *self;
     fp->Display().SyncSliderLabel(r.Id(), v);
     if (!seek) fp->FireEvent(r.Id(), "change", ZvWidgetFactory::ValueText(v, r.def.get()));

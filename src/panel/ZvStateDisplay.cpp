@@ -134,9 +134,10 @@ void ZvStateDisplay::RefreshAllSliderLabels() {
 }
 
 uint64_t ZvStateDisplay::StartSliderLabelTick(UiObject& owner) {
-  ZvStateDisplay* self = this;
-  return owner.StartRepeating("ZvSliderLabels", platform::UiWait::Seconds(kLabelPeriod),
-                              [self] { self->RefreshAllSliderLabels(); });
+  const ZvWidgetFactory::Handle fh = _f.Self();
+  return owner.StartRepeating("ZvSliderLabels", platform::UiWait::Seconds(kLabelPeriod), [fh] {
+    if (ZvWidgetFactory* f = ZvWidgetFactory::Lock(fh)) f->Display().RefreshAllSliderLabels();
+  });
 }
 
 void ZvStateDisplay::ApplyToggleVisual(WidgetUI& rec, bool on) {

@@ -34,9 +34,11 @@ void ZvBuilders::BuildToggle(ZvWidgetFactory& f, WidgetUI& rec) {
   tg->SetIsOn(false, platform::Notify::No);
   rec.toggle = tg;
   std::shared_ptr<WidgetUI> self = f.Table().FindShared(rec.Id());
-  ZvWidgetFactory* fp = &f;
+  const ZvWidgetFactory::Handle fh = f.Self();
   if (self.get() == &rec) {
-    tg->onValueChanged.Add([fp, self](bool on) {
+    tg->onValueChanged.Add([fh, self](bool on) {
+    ZvWidgetFactory* fp = ZvWidgetFactory::Lock(fh);
+    if (!fp) return;
       WidgetUI& r = *self;
       fp->Display().ApplyToggleVisual(r, on);
       const std::string v = on ? "1" : "0";

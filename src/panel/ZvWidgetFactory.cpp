@@ -8,6 +8,7 @@
 #include "panel/WidgetUI.h"
 #include "panel/ZvAlign.h"
 #include "panel/ZvBuilders.h"
+#include "panel/ZvClockWidgets.h"
 #include "panel/ZvColor.h"
 #include "panel/ZvEffects.h"
 #include "devices/ZvDeviceControl.h"
@@ -46,6 +47,7 @@ bool IsScrollViewport(const ZvWidget& w) {
 
 ZvWidgetFactory::ZvWidgetFactory(ZvPanelContext& ctx)
     : _ctx(ctx),
+      _self(std::make_shared<ZvWidgetFactory* const>(this)),
       _skin(std::make_unique<ZvSkin>(*this)),
       _effects(std::make_unique<ZvEffects>(*this)),
       _display(std::make_unique<ZvStateDisplay>(*this)) {
@@ -73,6 +75,7 @@ void ZvWidgetFactory::RegisterOrdinaryTypes() {
   };
   for (const char* t : kLaterTypes) _builders[t] = [](WidgetUI&) {};
   _builders["mediaGrid"] = [](WidgetUI&) {};
+  ZvClockWidgets::Register(*this);
 }
 
 void ZvWidgetFactory::RegisterBuilder(const std::string& type, Builder builder) {

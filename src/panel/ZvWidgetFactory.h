@@ -90,6 +90,15 @@ class ZvWidgetFactory {
   // Any thread: the current maximum of a built slider or progress bar, else designMax.
   float MaxValueOf(std::string_view id, float designMax) const { return _table.MaxValueOf(id, designMax); }
 
+  // A handle that empties when the factory is destroyed; the closures on UI objects hold it, since
+  // the objects may outlive the factory by a tick.
+  using Handle = std::weak_ptr<ZvWidgetFactory* const>;
+  Handle Self() const { return _self; }
+  static ZvWidgetFactory* Lock(const Handle& h) {
+    const auto p = h.lock();
+    return p ? *p : nullptr;
+  }
+
   // The canvas of the last build; the fade, effect and display steps use its clock.
   void SetCanvas(platform::UiCanvas* canvas) { _canvas = canvas; }
 
@@ -98,6 +107,7 @@ class ZvWidgetFactory {
   std::shared_ptr<const ZvWidget> Keep(const ZvWidget& w) const;
 
   ZvPanelContext& _ctx;
+  std::shared_ptr<ZvWidgetFactory* const> _self;
   ZvWidgetTable _table;
   ZvSprites _sprites;
   std::unique_ptr<ZvSkin> _skin;

@@ -187,11 +187,11 @@ TEST(ReadValue, Resolve) {
   struct Case {
     const char* name;
     std::string text;
-    ZvReadSpec spec;
+    ZvReadSpec how;
     std::string wantText;
     std::optional<float> wantVal, wantSpan;
   };
-  auto spec = [](std::string key, bool want, double rmin = 0, double rmax = 0, bool inv = false, bool toInt = false,
+  auto how = [](std::string key, bool want, double rmin = 0, double rmax = 0, bool inv = false, bool toInt = false,
                  double cmin = 0, double cmax = 100, std::string span = "") {
     ZvReadSpec s;
     s.readKey = std::move(key);
@@ -206,40 +206,40 @@ TEST(ReadValue, Resolve) {
     return s;
   };
   const Case cases[] = {
-      {"label shows text, no value", "VOL:35\\r\\n", spec("", false), "VOL:35", {}, {}},
-      {"slider without key", "VOL:35\\r\\n", spec("", true), "VOL:35", 35.f, {}},
-      {"key shows the number", "VOL:35.25%;M", spec("VOL:{value}", true), "35.25", 35.25f, {}},
-      {"0.### rounds", "v=1.23456", spec("v={value}", false), "1.235", {}, {}},
-      {"readInt", "v=3.9", spec("v={value}", true, 0, 0, false, true), "3", 3.f, {}},
-      {"readInt negative", "v=-3.9", spec("v={value}", true, 0, 0, false, true, -10, 10), "-3", -3.f, {}},
-      {"scaling", "25", spec("", true, 0, 100, false, false, 0, 1000), "25", 250.f, {}},
-      {"scaling inverted", "25", spec("", true, 0, 100, true, false, 0, 1000), "25", 750.f, {}},
-      {"invert without scaling", "30", spec("", true, 5, 5, true), "30", 70.f, {}},
-      {"clamped", "250", spec("", true), "250", 100.f, {}},
-      {"text template", "NAME:abc;X", spec("NAME:{value}", true), "abc", {}, {}},
-      {"span replaces max", "P:50;MAX:500", spec("P:{value}", true, 0, 0, false, false, 0, 100, "MAX:{value}"), "50",
+      {"label shows text, no value", "VOL:35\\r\\n", how("", false), "VOL:35", {}, {}},
+      {"slider without key", "VOL:35\\r\\n", how("", true), "VOL:35", 35.f, {}},
+      {"key shows the number", "VOL:35.25%;M", how("VOL:{value}", true), "35.25", 35.25f, {}},
+      {"0.### rounds", "v=1.23456", how("v={value}", false), "1.235", {}, {}},
+      {"readInt", "v=3.9", how("v={value}", true, 0, 0, false, true), "3", 3.f, {}},
+      {"readInt negative", "v=-3.9", how("v={value}", true, 0, 0, false, true, -10, 10), "-3", -3.f, {}},
+      {"scaling", "25", how("", true, 0, 100, false, false, 0, 1000), "25", 250.f, {}},
+      {"scaling inverted", "25", how("", true, 0, 100, true, false, 0, 1000), "25", 750.f, {}},
+      {"invert without scaling", "30", how("", true, 5, 5, true), "30", 70.f, {}},
+      {"clamped", "250", how("", true), "250", 100.f, {}},
+      {"text template", "NAME:abc;X", how("NAME:{value}", true), "abc", {}, {}},
+      {"span replaces max", "P:50;MAX:500", how("P:{value}", true, 0, 0, false, false, 0, 100, "MAX:{value}"), "50",
        50.f, 500.f},
-      {"span scales", "P:50;MAX:200", spec("P:{value}", true, 0, 100, false, false, 0, 100, "MAX:{value}"), "50", 100.f,
+      {"span scales", "P:50;MAX:200", how("P:{value}", true, 0, 100, false, false, 0, 100, "MAX:{value}"), "50", 100.f,
        200.f},
       {"span zero gives none",
        "P:50;MAX:0",
-       spec("P:{value}", true, 0, 0, false, false, 0, 100, "MAX:{value}"),
+       how("P:{value}", true, 0, 0, false, false, 0, 100, "MAX:{value}"),
        "50",
        50.f,
        {}},
       {"span negative gives none",
        "P:50;MAX:-5",
-       spec("P:{value}", true, 0, 0, false, false, 0, 100, "MAX:{value}"),
+       how("P:{value}", true, 0, 0, false, false, 0, 100, "MAX:{value}"),
        "50",
        50.f,
        {}},
       {"span by its prefix as a plain key", "P:50;MAX= 300",
-       spec("P:{value}", true, 0, 0, false, false, 0, 100, "MAX={value}"), "50", 50.f, 300.f},
-      {"nothing found", "none here", spec("v={value}", true), "none here", {}, {}},
+       how("P:{value}", true, 0, 0, false, false, 0, 100, "MAX={value}"), "50", 50.f, 300.f},
+      {"nothing found", "none here", how("v={value}", true), "none here", {}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto r = ZvReadValue::ResolveReadValue(c.text, "", c.spec);
+    auto r = ZvReadValue::ResolveReadValue(c.text, "", c.how);
     EXPECT_EQ(r.text, c.wantText);
     EXPECT_EQ(r.hasVal, c.wantVal.has_value());
     EXPECT_FLOAT_EQ(r.val, c.wantVal.value_or(0.f));

@@ -114,7 +114,7 @@ const GestureCase kGestures[] = {
     // A bare object of a type whose builder comes later has no graphic to hit yet.
     {"later types raise nothing while bare",
      [](WidgetHarness& h) {
-       Tap(h, "clock");
+       Tap(h, "keyboard");
        Tap(h, "vexlo");
      },
      {}},
@@ -257,6 +257,28 @@ TEST(WidgetDropdownEventsTest, ShortRowsAreRaisedToTwentyEight) {
   platform::UiObject* list = DropdownList(h);
   ASSERT_NE(nullptr, list);
   EXPECT_EQ(platform::Rect(100, 800 - 120 - 112, 200, 112), list->WorldRect());
+}
+
+}  // namespace
+
+namespace {
+
+// The objects live in the canvas tree and may outlive the factory: their handlers and routines
+// then do nothing.
+TEST(WidgetLifetimeTest, HandlersAfterTheFactoryIsGoneDoNothing) {
+  WidgetHarness h;
+  h.Build(WidgetFixtureJson());
+  h.factory->Display().StartSliderLabelTick(*h.root);
+  h.hooks.Down(h.Centre("btn"));  // starts the click scale routine
+  h.TakeEvents();
+  std::vector<Vec2> taps;
+  for (const char* id : {"lock", "toggle", "dropdown", "slider", "label"}) taps.push_back(h.Centre(id));
+  const Vec2 btn = h.Centre("btn");
+  h.factory.reset();
+  h.hooks.Up(btn);
+  for (const Vec2& p : taps) h.hooks.Tap(p);
+  for (int i = 0; i < 30; ++i) h.canvas.Tick(h.Now() + i * 0.05, h.Now() + i * 0.05);
+  EXPECT_TRUE(h.events.empty());
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST_F(WidgetFixtureTest, EveryTypeBuildsItsObject) {
   EXPECT_TRUE(h.Rec("unknown")->btn) << "an unknown type builds as a button";
   EXPECT_TRUE(h.Rec("absurd")->btn);
   // Later types are bare objects until their builders are registered.
-  for (const char* bare : {"W_echoview", "W_clock", "W_tabs", "W_video", "W_vxctl"}) {
+  for (const char* bare : {"W_echoview", "W_keyboard", "W_tabs", "W_video", "W_vxctl"}) {
     SCOPED_TRACE(bare);
     const OJson& n = *FindNode(root, bare);
     EXPECT_TRUE(n["children"].empty());
@@ -163,6 +163,34 @@ TEST(WidgetRegistrationTest, LaterBuildersReplaceTheBareObject) {
   EXPECT_EQ((std::vector<std::string>{"clock:clock", "grid:grid"}), built);
   EXPECT_TRUE(h.Rec("clock")->txt);
   EXPECT_TRUE(h.Rec("grid")->img) << "the grid keeps its frame";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WidgetRegistrationTest, ScrollBoxSeamsReceiveViewportsAndTheirChildren) {
+  WidgetHarness h;
+  std::vector<std::string> calls;
+  h.ctx.bindBoxScrollDrag = [&](WidgetUI& vp) {
+    calls.push_back("content:" + vp.Id());
+    EXPECT_TRUE(vp.content) << "the layer exists when the seam runs";
+  };
+  h.ctx.bindBoxDragTo = [&](platform::UiObject& o, WidgetUI& vp) { calls.push_back("drag:" + o.Name() + ">" + vp.Id()); };
+  h.Build(R"({"screenW":1280,"screenH":800,"pages":[{"id":"p","widgets":[
+      {"id":"list","type":"scrolllist","x":100,"y":200,"w":200,"h":400},
+      {"id":"box","type":"group","tabBox":true,"x":400,"y":200,"w":0.4,"h":400},
+      {"id":"a","type":"button","parent":"list","x":110,"y":220,"w":50,"h":40},
+      {"id":"b","type":"button","parent":"box","x":410,"y":220,"w":50,"h":40},
+      {"id":"c","type":"button","parent":"nowhere","x":110,"y":220,"w":50,"h":40}]}]})");
+  // A scroll list makes its layer when built, a tab box when its first child is built.
+  EXPECT_EQ((std::vector<std::string>{"content:list", "drag:W_a>list", "content:box"}), calls);
+  // Placed against the viewport: (10, 20) in 200 x 400; a viewport narrower than 1 counts as 1 wide.
+  platform::UiObject* a = h.Obj("a");
+  EXPECT_EQ(platform::Vec2(0.05f, 0.85f), a->AnchorMin());
+  EXPECT_EQ(platform::Vec2(0.3f, 0.95f), a->AnchorMax());
+  EXPECT_EQ(platform::Vec2(10, 0.85f), h.Obj("b")->AnchorMin());
+  EXPECT_EQ(h.root, h.Obj("c")->Parent()) << "a parent that names no widget: page coordinates";
 }
 
 }  // namespace
