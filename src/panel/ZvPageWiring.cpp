@@ -6,6 +6,7 @@
 #include "panel/ZvPanelEnv.h"
 #include "panel/ZvScrollBoxes.h"
 #include "panel/ZvSkin.h"
+#include "panel/ZvStateDisplay.h"
 #include "panel/ZvTabBars.h"
 #include "panel/ZvWidgetFactory.h"
 #include "platform/ui/UiImage.h"
@@ -38,6 +39,10 @@ void ZvWirePageWidgets(ZvPanelEnv& env, ZvPanelContext& ctx, ZvWidgetFactory& fa
     return parent ? f->AddLabelText(*parent, w, text) : nullptr;
   };
   env.boxDraggedAt = &ctx.boxDraggedAt;
+  env.refreshAllSliderLabels = [f] { f->Display().RefreshAllSliderLabels(); };
+  env.restartSliderLabelTick = [f, e] {
+    if (e->pageRoot && *e->pageRoot) f->Display().StartSliderLabelTick(**e->pageRoot);
+  };
 
   ZvScrollBoxes* b = &boxes;
   ctx.bindBoxScrollDrag = [b](WidgetUI& rec) {

@@ -19,17 +19,6 @@
 #include "platform/ui/UiMasks.h"
 #include "platform/ui/UiObject.h"
 
-namespace {
-const std::string kNoPage;
-}
-
-const std::string& ZvPanelEnv::CurPageId() const { return curPageId ? *curPageId : kNoPage; }
-
-const ZvPage* ZvPanelEnv::CurrentPage() const {
-  const ZvProject* p = Project();
-  return p ? p->PageById(CurPageId()) : nullptr;
-}
-
 ZvPages::~ZvPages() {
   if (_env.canvas) _env.canvas->Root()->StopRoutine(kAssetRoutineKey);
 }
@@ -133,6 +122,7 @@ void ZvPages::RebuildPage() {
   _tabs.ApplyTabVisibility(pg);
   _tabs.RefreshTabBar(pg);
   if (_env.refreshAllSliderLabels) _env.refreshAllSliderLabels();
+  if (_env.restartSliderLabelTick) _env.restartSliderLabelTick();
   if (_env.ensureVxPollAll) _env.ensureVxPollAll();
 }
 

@@ -59,7 +59,8 @@ struct ZvPanelEnv {
   std::function<void(const std::function<void(const ZvWidget&, platform::UiObject*)>&)> forEachBuilt;
   // The label text child of a widget; nullptr when the builder has none.
   std::function<platform::UiText*(platform::UiObject* parent, const ZvWidget& w, const std::string& text)> addLabelText;
-  std::function<void()> refreshAllSliderLabels;  // also restarts the slider-label routine
+  std::function<void()> refreshAllSliderLabels;
+  std::function<void()> restartSliderLabelTick;  // the slider-label routine, on the new page root
 
   // Later subsystems (echo views, media players), do-nothing until they land.
   std::function<void(const ZvPage*)> requestMediaForPage;

@@ -79,7 +79,11 @@ inline std::string PagesFixtureJson() {
   {"id":"pop3","name":"Pop3","isOverlay":true,"overlayW":200,"overlayH":100,"passThrough":true,
    "bg":{"type":"image","image":"wide","fit":"contain"}},
   {"id":"pop4","name":"Pop4","isOverlay":true,"overlayW":100,"overlayH":100},
-  {"id":"sub","name":"Sub","isOverlay":true,"parentPageId":"tabs"}
+  {"id":"sub","name":"Sub","isOverlay":true,"parentPageId":"tabs"},
+  {"id":"popw","name":"PopW","isOverlay":true,"overlayW":800,"overlayH":600,"widgets":[
+    {"id":"bar","type":"tabs","x":20,"y":20,"w":400,"h":60,"z":1,"style":{"text":"plain bar"}},
+    {"id":"plist","type":"scrolllist","x":20,"y":100,"w":300,"h":200,"z":1},
+    {"id":"pitem","type":"button","parent":"plist","x":30,"y":110,"w":200,"h":600,"z":1}]}
   ]})";
 }
 

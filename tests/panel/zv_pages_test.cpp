@@ -6,8 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/ZvHost.h"
 #include "panel/ZvColor.h"
 #include "panel/zv_pages_fixture.h"
+#include "platform/sys/ManualScheduler.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiObject.h"
 
@@ -180,7 +182,8 @@ TEST_F(PagesTest, DesignSizeKeepsTheLastPositiveProjectSize) {
 TEST_F(PagesTest, ShowPageRebuildsAndAnOverlayOpensOverIt) {
   Apply();
   UiObject* homeRoot = pageRoot;
-  pages->ShowPage("nope");  // no such page: the home page
+  EXPECT_TRUE(pageRoot->HasRoutine("ZvSliderLabels"));  // the slider labels refresh on the new root
+  pages->ShowPage("nope");                              // no such page: the home page
   EXPECT_EQ(calls, (std::vector<std::string>{"current:home", "enter:home"}));
   EXPECT_NE(pageRoot, homeRoot);
   calls.clear();
@@ -318,12 +321,47 @@ TEST_F(PagesTest, PageChangeRebuildAndNewProjectTellTheHostOfEveryClosedLayer) {
   EXPECT_FALSE(popups->HasPopup());
 }
 
+TEST_F(PagesTest, TheHostsPopupStackMirrorsTheLayersSoTheBackKeyClosesWhatIsShown) {
+  platform::ManualScheduler pool;
+  ZvHost host(pool);
+  env.notePopupOpened = [&host](const std::string& id) { host.NotePopupOpened(id); };
+  env.notePopupClosed = [&host](const std::string& id) { host.NotePopupClosed(id); };
+  host.onClosePopup = [this] { popups->ClosePopup(); };
+  auto layers = [this] {
+    std::vector<std::string> ids;
+    for (const auto& l : popups->Layers()) ids.push_back(l.pageId);
+    return ids;
+  };
+  Apply();
+  popups->OpenPopup("pop1");
+  popups->OpenPopup("pop2");
+  EXPECT_EQ(host.PopupStack(), layers());
+  host.UiBack();  // the back key
+  EXPECT_EQ(layers(), (std::vector<std::string>{"pop1"}));
+  EXPECT_EQ(host.PopupStack(), layers());
+  hooks->Tap(At(100, 100));  // pop1's dim
+  EXPECT_TRUE(host.PopupStack().empty());
+  host.UiBack();  // nothing left: nothing happens
+  EXPECT_FALSE(popups->HasPopup());
+
+  popups->OpenPopup("pop1");
+  pages->RebuildPage();  // as the missing-asset recount does
+  EXPECT_TRUE(host.PopupStack().empty());
+  popups->OpenPopup("pop4");
+  pages->ShowPage("scroll");
+  EXPECT_TRUE(host.PopupStack().empty());
+  popups->OpenPopup("pop3");
+  Apply();
+  EXPECT_TRUE(host.PopupStack().empty());
+}
+
 TEST_F(PagesTest, LaterSubsystemsAreCalledAtTheirPoints) {
   auto note = [this](const std::string& what) { return [this, what] { calls.push_back(what); }; };
   env.resetEchoFullScreen = note("fullReset");
   env.echoSweepOnRebuild = note("echoSweep");
   env.syncEchoViews = note("echoSync");
   env.refreshAllSliderLabels = note("sliderLabels");
+  env.restartSliderLabelTick = note("labelTick");
   env.ensureVxPollAll = note("vxPoll");
   env.requestMediaForPage = [this](const ZvPage* p) { calls.push_back("media:" + p->id); };
   env.echoSweepOnClose = [this](const std::vector<std::string>& ids) {
@@ -332,7 +370,7 @@ TEST_F(PagesTest, LaterSubsystemsAreCalledAtTheirPoints) {
   Apply();
   pages->ShowPage("tabs");
   EXPECT_EQ(calls, (std::vector<std::string>{"current:tabs", "fullReset", "echoSweep", "echoSync", "sliderLabels",
-                                             "vxPoll", "media:tabs", "enter:tabs"}));
+                                             "labelTick", "vxPoll", "media:tabs", "enter:tabs"}));
   calls.clear();
   popups->OpenPopup("pop1");
   popups->ClosePopup();

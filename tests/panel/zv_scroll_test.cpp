@@ -1,5 +1,6 @@
 // Scroll boxes and kinetic scrolling: the fling step, release rules, axis-locked drags on two screens,
 // flings with their start speed, decay and stop at a bound, tab boxes and the position line.
+#include <algorithm>
 #include <cmath>
 
 #include "panel/zv_pages_fixture.h"
@@ -237,6 +238,28 @@ TEST_F(PagesTest, APressStopsAFlingAndAPageChangeDropsIt) {
   EXPECT_EQ(boxes->BoxOff("list"), off);  // offsets live on
 }
 
+TEST_F(PagesTest, AButtonInAListDoesNotClickRightAfterTheListWasDragged) {
+  Apply();
+  pages->ShowPage("scroll");
+  auto clicks = [this] {
+    return std::count_if(widgetEvents.begin(), widgetEvents.end(),
+                         [](const std::string& e) { return e.find(",click,") != std::string::npos; });
+  };
+  hooks->Down(At(250, 170));  // on item 0; a slow drag, so no fling moves it away afterwards
+  for (int i = 1; i <= 10; ++i) {
+    Frame();
+    hooks->Move(At(250, 170 - 2.0f * i));
+  }
+  ASSERT_LT(boxes->BoxOff("list").y, -5);
+  hooks->Up(At(250, 150));  // still over item 0, right after the last drag step
+  EXPECT_EQ(clicks(), 0);
+  for (int i = 0; i < 30; ++i) Frame();
+  EXPECT_TRUE(fling->boxes.fling.empty());
+  hooks->Tap(At(250, 150));
+  EXPECT_EQ(clicks(), 1);
+  EXPECT_EQ(widgetEvents.back().rfind("i0,", 0), 0u);
+}
+
 TEST_F(PagesTest, ATabBoxOpensAtTheStartOfEachTabAndMeasuresItsRangeThere) {
   Apply();
   pages->ShowPage("tabs");
@@ -256,6 +279,24 @@ TEST_F(PagesTest, ATabBoxOpensAtTheStartOfEachTabAndMeasuresItsRangeThere) {
   EXPECT_FALSE(boxes->WinOf(page, page->WidgetOnPage("tbox")).scrollableY);  // tab two fits
   hooks->Drag(At(800, 400), At(800, 300), 5);
   EXPECT_EQ(boxes->BoxOff("tbox"), Vec2());
+}
+
+TEST_F(PagesTest, BarsAndBoxesInAPopupAreMeasuredOnThePageUnderIt) {
+  Apply();
+  popups->OpenPopup("popw");  // over the home page, which owns no tabs and no list content
+  EXPECT_FALSE(tabs->SegsOf("bar"));
+  EXPECT_TRUE(W("bar")->Find("Text"));
+  canvas->SetDragThreshold(0);
+  EXPECT_EQ(Hit(400, 350)->Name(), "W_pitem");  // the popup (at 240, 100) shows its list
+  hooks->Drag(At(400, 350), At(400, 250), 10);
+  EXPECT_EQ(boxes->BoxOff("plist"), Vec2());
+  const ZvPage* home = env.CurrentPage();
+  EXPECT_FALSE(boxes->WinOf(home, proj->PageById("popw")->WidgetOnPage("plist")).hasCont);
+
+  pages->ShowPage("tabs");
+  popups->OpenPopup("popw");  // the page under owns tabs for a bar of that id
+  ASSERT_TRUE(tabs->SegsOf("bar"));
+  EXPECT_EQ(tabs->SegsOf("bar")->size(), 4u);
 }
 
 TEST_F(PagesTest, PositionLineShowsTheVisibleFractionAndWhereItIs) {
