@@ -6,6 +6,7 @@
 #include "model/ZvProject.h"
 #include "panel/ZvClient.h"
 #include "panel/ZvColor.h"
+#include "panel/ZvWidgetFactory.h"
 #include "platform/gfx/Sprite.h"
 #include "platform/gfx/Texture.h"
 #include "platform/ui/UiCanvas.h"
@@ -44,8 +45,7 @@ void ZvClient::ApplyPageScale() {
 }
 
 std::shared_ptr<platform::Sprite> ZvClient::PageBackgroundSprite(const ZvPage* page) const {
-  (void)page;
-  return nullptr;
+  return page ? _widgets->SpriteOf(page->bgImage) : nullptr;
 }
 
 void ZvClient::ApplyScreenBackground(const ZvPage* page) {
