@@ -58,7 +58,6 @@ Fixture& TheFixture() {
   return f;
 }
 
-
 void BM_Baseline_WidgetLookup(benchmark::State& state) {
   Fixture& f = TheFixture();
   for (auto _ : state) benchmark::DoNotOptimize(ZvHost::FindWidget(*f.project, kTarget));

@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "host/ZvLink.h"
-#include "platform/net/Tcp.h"
 #include "host_link/FakeLinkHost.h"
 #include "host_link/TestPeer.h"
+#include "platform/net/Tcp.h"
 
 namespace {
 

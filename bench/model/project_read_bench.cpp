@@ -38,16 +38,29 @@ std::string MakeProjectText() {
       w["w"] = 80;
       w["h"] = 60;
       w["z"] = i;
-      w["style"] = {{"fill", "#2A3A4A"}, {"textColor", "#FFFFFF"}, {"text", "开灯 " + std::to_string(i)},
-                    {"fontSize", 18}, {"radius", 6}, {"clickMs", 120.0}, {"borderWidth", 1}, {"align", 1},
+      w["style"] = {{"fill", "#2A3A4A"},
+                    {"textColor", "#FFFFFF"},
+                    {"text", "开灯 " + std::to_string(i)},
+                    {"fontSize", 18},
+                    {"radius", 6},
+                    {"clickMs", 120.0},
+                    {"borderWidth", 1},
+                    {"align", 1},
                     {"options", Json::array({Json::array({"1", "低"}), {{"t", "2"}, {"v", "高"}}})}};
-      w["actions"] = {{"click", Json::array({{{"kind", "send"}, {"target", "t1"}, {"data", "PWR ON {v}"}, {"format", "ascii"}},
-                                             {{"kind", "delay"}, {"ms", 300}},
-                                             {{"kind", "goto"}, {"page", "p1"}}})},
-                      {"change", Json::array({{{"kind", "vxctl"}, {"vxAct", "play"}, {"vxOw2", "vx1"}, {"vxSeek", 12.5}}})}};
-      w["bind"] = {{"enable", i % 2 == 0}, {"source", "t1"}, {"mode", "contains"}, {"value", "ON"},
-                   {"pollMs", 1000}, {"pollCmd", "Q?"}, {"use", "state"},
-                   {"onTrue", {{"fill", "#31C48D"}, {"text", "开"}}}, {"onFalse", {{"fill", "#39465A"}, {"text", "关"}}}};
+      w["actions"] = {
+          {"click", Json::array({{{"kind", "send"}, {"target", "t1"}, {"data", "PWR ON {v}"}, {"format", "ascii"}},
+                                 {{"kind", "delay"}, {"ms", 300}},
+                                 {{"kind", "goto"}, {"page", "p1"}}})},
+          {"change", Json::array({{{"kind", "vxctl"}, {"vxAct", "play"}, {"vxOw2", "vx1"}, {"vxSeek", 12.5}}})}};
+      w["bind"] = {{"enable", i % 2 == 0},
+                   {"source", "t1"},
+                   {"mode", "contains"},
+                   {"value", "ON"},
+                   {"pollMs", 1000},
+                   {"pollCmd", "Q?"},
+                   {"use", "state"},
+                   {"onTrue", {{"fill", "#31C48D"}, {"text", "开"}}},
+                   {"onFalse", {{"fill", "#39465A"}, {"text", "关"}}}};
       if (i % 10 == 0) w["style"]["valueLabel"] = true;
       widgets.push_back(std::move(w));
     }
@@ -93,8 +106,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        _perIter[r.benchmark_name()] = r.GetAdjustedRealTime();
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0) _perIter[r.benchmark_name()] = r.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {

@@ -24,8 +24,8 @@ constexpr int kWidgets = 200;
 constexpr int kW = 1920, kH = 1200;
 
 std::shared_ptr<ZvProject> MakePage() {
-  static const char* const kTypes[] = {"button", "lockbutton", "label",    "toggle", "slider", "progress",
-                                       "readout", "indicator", "dropdown", "group",  "image"};
+  static const char* const kTypes[] = {"button",  "lockbutton", "label",    "toggle", "slider", "progress",
+                                       "readout", "indicator",  "dropdown", "group",  "image"};
   Json widgets = Json::array();
   for (int i = 0; i < kWidgets; ++i) {
     Json w;
@@ -36,8 +36,11 @@ std::shared_ptr<ZvProject> MakePage() {
     w["w"] = 88;
     w["h"] = 56;
     w["z"] = i % 3;
-    w["style"] = {{"text", "开关 " + std::to_string(i)}, {"fill", "#2A3A4A"}, {"radius", 6 + i % 5},
-                  {"borderWidth", i % 4 == 0 ? 2 : 0}, {"initValue", 30},
+    w["style"] = {{"text", "开关 " + std::to_string(i)},
+                  {"fill", "#2A3A4A"},
+                  {"radius", 6 + i % 5},
+                  {"borderWidth", i % 4 == 0 ? 2 : 0},
+                  {"initValue", 30},
                   {"options", Json::array({Json::array({"低", "1"}), Json::array({"高", "2"})})}};
     widgets.push_back(std::move(w));
   }
@@ -133,8 +136,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0) _perIter[r.benchmark_name()] = r.GetAdjustedRealTime() *
-                                                                   (r.time_unit == benchmark::kMicrosecond ? 1e-3 : 1.0);
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+        _perIter[r.benchmark_name()] = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMicrosecond ? 1e-3 : 1.0);
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {

@@ -33,8 +33,8 @@ size_t SpaceAt(std::string_view s) {
   if (s.empty()) return 0;
   unsigned char c = static_cast<unsigned char>(s[0]);
   if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-  static const char* const kSpaces[] = {"\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\xA8", "\xE2\x80\xA9",
-                                        "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+  static const char* const kSpaces[] = {"\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\xA8",
+                                        "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
   for (const char* sp : kSpaces)
     if (s.starts_with(sp)) return std::char_traits<char>::length(sp);
   // U+2000..U+200A
@@ -67,11 +67,10 @@ std::string NameKeywordCommand(const std::string& name) {
     std::string_view command;
   };
   static const Row kRows[] = {
-      {"暂停", "", "pause"},      {"继续", "", "resume"},      {"重播", "", "replay"},
-      {"快进", "", "forward"},    {"快退", "", "backward"},    {"音量", "+", "volup"},
-      {"音量", "", "voldown"},    {"静音", "", "mute"},        {"上一个", "", "prev"},
-      {"下一个", "", "next"},     {"待机", "", "standby"},     {"首页", "", "pptfirst"},
-      {"上一页", "", "pptprev"},  {"下一页", "", "pptnext"},   {"尾页", "", "pptlast"},
+      {"暂停", "", "pause"},     {"继续", "", "resume"},    {"重播", "", "replay"},  {"快进", "", "forward"},
+      {"快退", "", "backward"},  {"音量", "+", "volup"},    {"音量", "", "voldown"}, {"静音", "", "mute"},
+      {"上一个", "", "prev"},    {"下一个", "", "next"},    {"待机", "", "standby"}, {"首页", "", "pptfirst"},
+      {"上一页", "", "pptprev"}, {"下一页", "", "pptnext"}, {"尾页", "", "pptlast"},
   };
   for (const Row& r : kRows)
     if (Contains(name, r.word) && (r.also.empty() || Contains(name, r.also))) return std::string(r.command);
@@ -236,7 +235,8 @@ void ZvActionEngine::RunTabActs(const ZvPage* page, const std::string& tabId) {
     return;
   }
   DepthGuard guard(_pageEnterDepth);
-  ZvLog::I("{0}", "标签事件：" + page->name + " / " + tab->title + "（" + std::to_string(tab->acts.size()) + " 个动作）");
+  ZvLog::I("{0}",
+           "标签事件：" + page->name + " / " + tab->title + "（" + std::to_string(tab->acts.size()) + " 个动作）");
   RunActionsFrom(tab->acts, 0, 0, nullptr, "");
 }
 
@@ -372,9 +372,8 @@ void ZvActionEngine::MediaControl(const ZvAction& a, const std::string& value) {
     return;
   }
   int win = _host.VxWinOf(owner.get());
-  Spawn(_host, 0, [base, win, seek, command, pct](ZvHost& host) {
-    host.Media().VxCommandTask(base, win, seek, command, pct);
-  });
+  Spawn(_host, 0,
+        [base, win, seek, command, pct](ZvHost& host) { host.Media().VxCommandTask(base, win, seek, command, pct); });
   ZvHost::DiagRun("播控 → " + base + " win=" + std::to_string(win) + " " + what);
 }
 
@@ -445,8 +444,7 @@ void ZvActionEngine::RunTargets(std::shared_ptr<const std::vector<ZvRunTarget>> 
     const ZvRunTarget& t = (*targets)[i];
     if (t.delayMs > 0 && !waited) {
       // The pause runs on the timer; the rest of the targets continue after it, in order.
-      Spawn(_host, t.delayMs,
-            [targets, i, depth](ZvHost& host) { host._engine->RunTargets(targets, i, depth, true); });
+      Spawn(_host, t.delayMs, [targets, i, depth](ZvHost& host) { host._engine->RunTargets(targets, i, depth, true); });
       return;
     }
     auto list = _host.ClickActionsOf(t.page, t.widget);
@@ -496,19 +494,19 @@ void ZvActionEngine::Echo(const ZvAction& a) {
     if (fps > 0) m["fps"] = fps;
   };
   if (!a.echoWidgetId.empty()) {
-    _host.PostMain([this, widget = a.echoWidgetId, src = a.echoClientId, off = a.echoCmd == "close", quality, fps,
-                    addLimits] {
-      _host._echoOv[widget] = ZvHost::EchoOv{src, off, quality, fps};
-      _host.LogLine("回显窗 " + widget + " -> " + (off ? std::string("关闭") : "换源 " + src));
-      Json m = Json::object();
-      m["t"] = "echo.cmd";
-      m["on"] = !off;
-      m["widget"] = widget;
-      if (!src.empty()) m["src"] = src;
-      addLimits(m);
-      for (const auto& peer : _host.Peers().SnapshotClients(true)) _host.Peers().SendJson(peer, m);
-      if (_host.onEchoChanged) _host.onEchoChanged(widget);
-    });
+    _host.PostMain(
+        [this, widget = a.echoWidgetId, src = a.echoClientId, off = a.echoCmd == "close", quality, fps, addLimits] {
+          _host._echoOv[widget] = ZvHost::EchoOv{src, off, quality, fps};
+          _host.LogLine("回显窗 " + widget + " -> " + (off ? std::string("关闭") : "换源 " + src));
+          Json m = Json::object();
+          m["t"] = "echo.cmd";
+          m["on"] = !off;
+          m["widget"] = widget;
+          if (!src.empty()) m["src"] = src;
+          addLimits(m);
+          for (const auto& peer : _host.Peers().SnapshotClients(true)) _host.Peers().SendJson(peer, m);
+          if (_host.onEchoChanged) _host.onEchoChanged(widget);
+        });
     return;
   }
   _host.PostMain([this, cmd = a.echoCmd.empty() ? std::string("toggle") : a.echoCmd, addLimits] {

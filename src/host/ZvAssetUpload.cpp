@@ -67,8 +67,7 @@ void ZvAssetUpload::Meta(const ZvAssetStore& store, const std::string& hash, con
   Abandon(store);
   std::string e = ext.empty() ? "png" : ext;
   if (hash.empty()) return;
-  if (!platform::IsPlainFileName(hash) || !platform::IsPlainFileName(e) ||
-      !platform::IsPlainFileName(hash + "." + e)) {
+  if (!platform::IsPlainFileName(hash) || !platform::IsPlainFileName(e) || !platform::IsPlainFileName(hash + "." + e)) {
     return;  // ignored; the raw frames that follow find no pending upload and are dropped
   }
   _hash = hash;

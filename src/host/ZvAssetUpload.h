@@ -41,8 +41,7 @@ class ZvAssetUpload {
   // "asset.meta": abandons any unfinished upload, then announces the next one. A hash or extension
   // that is not a plain file-name part leaves the upload idle, so the raw frames that follow are
   // dropped. An empty extension means "png".
-  void Meta(const ZvAssetStore& store, const std::string& hash, const std::string& ext, int w, int h,
-            int64_t total);
+  void Meta(const ZvAssetStore& store, const std::string& hash, const std::string& ext, int w, int h, int64_t total);
   // One raw frame; gives the reply when it completes the asset.
   std::optional<ZvAssetDone> Binary(const ZvAssetStore& store, std::string_view bytes);
   // Closes and deletes an unfinished ".part" file (connection end).

@@ -31,9 +31,8 @@ void ZvCmdSetRunner::StepCmdSet(const std::string& setId, const std::string& nod
 
 void ZvCmdSetRunner::Schedule(int64_t delayMs, StepArgs s) {
   auto token = std::make_shared<InflightToken>(_inflight);
-  ZvActionEngine::Spawn(_host, delayMs, [s = std::move(s), token](ZvHost& host) mutable {
-    host._cmdSets->StepCmdSetCore(s);
-  });
+  ZvActionEngine::Spawn(_host, delayMs,
+                        [s = std::move(s), token](ZvHost& host) mutable { host._cmdSets->StepCmdSetCore(s); });
 }
 
 void ZvCmdSetRunner::StepCmdSetCore(const StepArgs& s) {
@@ -57,8 +56,7 @@ void ZvCmdSetRunner::StepCmdSetCore(const StepArgs& s) {
       return;
     }
     ZvHost::DiagRun(S + "」· 分组「" + group->name + "」：" + std::to_string(entries.size()) + " 个起点，只走组内连线");
-    for (const auto& entry : entries)
-      Schedule(0, StepArgs{s.setId, entry, s.depth, false, s.groupId, s.undelayed + 1});
+    for (const auto& entry : entries) Schedule(0, StepArgs{s.setId, entry, s.depth, false, s.groupId, s.undelayed + 1});
     return;
   }
 

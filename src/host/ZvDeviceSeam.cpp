@@ -34,8 +34,7 @@ bool ZvDefaultDeviceSeam::ValueToPercent(std::string_view value, double min, dou
   return true;
 }
 
-ZvDeviceSeam::SendResult ZvDefaultDeviceSeam::SendToTarget(const std::string&, const std::string&,
-                                                           const std::string&) {
+ZvDeviceSeam::SendResult ZvDefaultDeviceSeam::SendToTarget(const std::string&, const std::string&, const std::string&) {
   SendResult r;
   r.error = kNotWired;
   return r;
@@ -50,7 +49,7 @@ std::string ZvDefaultDeviceSeam::SysCtlSend(const std::string&, const std::strin
 }
 
 const std::vector<std::string>& ZvDefaultDeviceSeam::SysOps() {
-  static const std::vector<std::string> kOps = {"shutdown", "restart", "volup", "voldown",
-                                                "mutetoggle", "mute", "unmute"};
+  static const std::vector<std::string> kOps = {"shutdown",   "restart", "volup", "voldown",
+                                                "mutetoggle", "mute",    "unmute"};
   return kOps;
 }

@@ -23,8 +23,8 @@ void ZvDiag::Run(const std::string& text) {
   try {
     std::string path = RunFilePath();
     if (path.empty()) return;
-    std::string line = "[" + platform::FormatLocalTime(platform::GetClock().UtcMs(), "%m-%d %H:%M:%S") + "] " +
-                       text + "\n";
+    std::string line =
+        "[" + platform::FormatLocalTime(platform::GetClock().UtcMs(), "%m-%d %H:%M:%S") + "] " + text + "\n";
     std::lock_guard lock(_diagLock);
     if (platform::FileSize(path) > kMaxBytes) platform::RemoveFile(path);
     platform::AppendFile(path, line);

@@ -38,9 +38,7 @@ void ZvDiscovery::Stop() {
     _running = false;
     _udp.Shutdown();
   }
-  {
-    std::lock_guard<std::mutex> g(_waitLock);
-  }
+  { std::lock_guard<std::mutex> g(_waitLock); }
   _waitCv.notify_all();
   if (_udpThread.joinable()) _udpThread.join();
   if (_beaconThread.joinable()) _beaconThread.join();
@@ -99,7 +97,8 @@ void ZvDiscovery::BeaconLoop() {
 }
 
 bool ZvDiscovery::SendBeaconOnce(std::string* err) {
-  std::string payload = std::string(ZvProto::DiscoverBeacon) + std::string(ZvProto::DiscoverSeparator) + DiscoveryJson();
+  std::string payload =
+      std::string(ZvProto::DiscoverBeacon) + std::string(ZvProto::DiscoverSeparator) + DiscoveryJson();
   platform::Socket s = platform::UdpOpen(0, true, err);
   if (!s.Valid()) return false;
   std::string ignored;
@@ -129,12 +128,8 @@ std::string ZvDiscovery::ProjectName() {
 }
 
 std::string ZvDiscovery::DiscoveryJson() {
-  Json d = {{"name", _host.HostName()},
-            {"ip", AnnouncedIp()},
-            {"port", ZvProto::PortControl},
-            {"echoPort", ZvProto::PortEcho},
-            {"protoVer", ZvProto::ProtoVer},
-            {"kind", ZvLinkMsg::kKind},
+  Json d = {{"name", _host.HostName()},      {"ip", AnnouncedIp()},           {"port", ZvProto::PortControl},
+            {"echoPort", ZvProto::PortEcho}, {"protoVer", ZvProto::ProtoVer}, {"kind", ZvLinkMsg::kKind},
             {"project", ProjectName()}};
   return ZvJson::Dump(d);
 }

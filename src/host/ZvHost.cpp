@@ -160,7 +160,6 @@ std::string ZvHost::ProjectJson() const {
   return _projJson;
 }
 
-
 void ZvHost::ResolveDataDir() {
   if (dataDir.empty()) dataDir = platform::JoinPath(platform::Device().persistentDataPath, "Zelvane");
   _store.SetDataDir(dataDir);
@@ -273,8 +272,7 @@ std::string ZvHost::HomePageId() const {
 }
 
 void ZvHost::NotePopupOpened(const std::string& pageId) {
-  if (std::find(_popupStack.begin(), _popupStack.end(), pageId) == _popupStack.end())
-    _popupStack.push_back(pageId);
+  if (std::find(_popupStack.begin(), _popupStack.end(), pageId) == _popupStack.end()) _popupStack.push_back(pageId);
 }
 
 void ZvHost::NotePopupClosed(const std::string& pageId) {

@@ -59,8 +59,8 @@ class ZvHost {
   std::function<void(const std::string& widgetId, bool on, const std::string& text, const std::string& fill,
                      const std::string& image)>
       onApplyState;
-  std::function<void(const std::string& widgetId, const std::string& text, const std::string& textColor,
-                     bool hasValue, float value, bool hasSpan, float span)>
+  std::function<void(const std::string& widgetId, const std::string& text, const std::string& textColor, bool hasValue,
+                     float value, bool hasSpan, float span)>
       onApplyRead;
   std::function<void(const std::string& text)> onStatus;
   std::function<void(const std::string& text)> onToast;
@@ -118,8 +118,8 @@ class ZvHost {
   // Queue the panel's onApplyState / onApplyRead with these values (no freeze test). Any thread.
   void ApplyStateOnMain(const std::string& ctl, bool on, const std::string& text, const std::string& fill,
                         const std::string& image);
-  void ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal,
-                       double val, bool hasSpan, double span);
+  void ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal, double val,
+                       bool hasSpan, double span);
 
   // Files.
   bool LoadSettings();
@@ -155,8 +155,8 @@ class ZvHost {
   // Widget events to actions (UI thread unless noted).
   void HandleLocalEvent(const std::string& widgetId, const std::string& eventName, const std::string& value);
   // Any thread. The trigger may be null.
-  void RunActionsFrom(const ActionList& list, size_t start, int depth,
-                      const std::shared_ptr<const ZvWidget>& trigger, const std::string& value);
+  void RunActionsFrom(const ActionList& list, size_t start, int depth, const std::shared_ptr<const ZvWidget>& trigger,
+                      const std::string& value);
   void RunActions(const ActionList* list, int depth, const std::shared_ptr<const ZvWidget>& trigger,
                   const std::string& value);
   void RunPageEnter(const ZvPage* page);

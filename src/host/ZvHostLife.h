@@ -14,7 +14,10 @@ class ZvHostLife {
   class Lease {
    public:
     Lease() = default;
-    Lease(Lease&& o) noexcept : _life(o._life), _host(o._host) { o._life = nullptr; o._host = nullptr; }
+    Lease(Lease&& o) noexcept : _life(o._life), _host(o._host) {
+      o._life = nullptr;
+      o._host = nullptr;
+    }
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
     ~Lease() {

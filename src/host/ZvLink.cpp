@@ -193,9 +193,8 @@ Json ZvLink::ClientEntries(bool online) {
   for (auto& [conn, peer] : _clients) {
     const ZvLinkPeerInfo& i = peer->info;
     if (!i.ready) continue;
-    Json e = {{"conn", i.conn}, {"id", i.id}, {"name", i.name},         {"kind", i.kind},
-              {"ip", i.ip},     {"w", i.w},   {"h", i.h},               {"echoPort", i.echoPort},
-              {"editor", i.editor}};
+    Json e = {{"conn", i.conn}, {"id", i.id}, {"name", i.name},         {"kind", i.kind},    {"ip", i.ip},
+              {"w", i.w},       {"h", i.h},   {"echoPort", i.echoPort}, {"editor", i.editor}};
     if (online) e["online"] = true;
     e["rtt"] = 0;
     list.push_back(std::move(e));

@@ -45,13 +45,13 @@ void ZvLinkBridge::QueueLocalEvent(const std::string& ctl, const std::string& ev
   _host.PostMain([h, ctl, ev, val] { h->HandleLocalEvent(ctl, ev, val); });
 }
 
-void ZvLinkBridge::ApplyStateOnMain(const std::string& ctl, bool on, const std::string& text,
-                                    const std::string& fill, const std::string& image) {
+void ZvLinkBridge::ApplyStateOnMain(const std::string& ctl, bool on, const std::string& text, const std::string& fill,
+                                    const std::string& image) {
   _host.ApplyStateOnMain(ctl, on, text, fill, image);
 }
 
-void ZvLinkBridge::ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc,
-                                   bool hasVal, double val, bool hasSpan, double span) {
+void ZvLinkBridge::ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal,
+                                   double val, bool hasSpan, double span) {
   _host.ApplyReadOnMain(ctl, text, tc, hasVal, val, hasSpan, span);
 }
 

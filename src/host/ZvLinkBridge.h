@@ -31,8 +31,8 @@ class ZvLinkBridge : public ZvLinkHost, public ZvPeerSeam {
   void QueueLocalEvent(const std::string& ctl, const std::string& ev, const std::string& val) override;
   void ApplyStateOnMain(const std::string& ctl, bool on, const std::string& text, const std::string& fill,
                         const std::string& image) override;
-  void ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal,
-                       double val, bool hasSpan, double span) override;
+  void ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal, double val,
+                       bool hasSpan, double span) override;
   void RunOnPool(std::function<void()> work) override;
   ZvLinkSendResult SendToTarget(const std::string& targetId, const std::string& data,
                                 const std::string& format) override;

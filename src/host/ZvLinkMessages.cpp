@@ -178,7 +178,7 @@ void ZvLinkMessages::HandleBinary(const PeerPtr& peer, std::string_view bytes) {
   auto done = peer->upload.Binary(_store, bytes);
   if (!done) return;
   Json ok = {{"t", ZvLinkMsg::kAssetOk}, {"hash", done->hash}, {"w", done->w}, {"h", done->h},
-             {"size", done->size}, {"ok", done->ok}};
+             {"size", done->size},       {"ok", done->ok}};
   if (!done->ok) ok["err"] = done->err;
   Send(peer, ok);
 }
@@ -309,9 +309,8 @@ void ZvLinkMessages::OnEchoReq(const PeerPtr& peer, const Json& m) {
   int fps = Int32(m, "fps", 25);
   std::string target = Text(m, "target", "");
   ZvLinkEchoEndpoint ep = _host.ResolveEcho(target, on, quality, maxW, fps);
-  Json r = {{"t", ZvLinkMsg::kEchoInfo}, {"ok", true},         {"on", ep.on},     {"host", ep.host},
-            {"port", ep.port},           {"quality", quality}, {"maxW", maxW},    {"fps", fps},
-            {"remote", ep.remote},       {"name", ep.name}};
+  Json r = {{"t", ZvLinkMsg::kEchoInfo}, {"ok", true},   {"on", ep.on}, {"host", ep.host},     {"port", ep.port},
+            {"quality", quality},        {"maxW", maxW}, {"fps", fps},  {"remote", ep.remote}, {"name", ep.name}};
   if (!ep.note.empty()) r["note"] = ep.note;
   Send(peer, r);
 }
@@ -392,4 +391,6 @@ void ZvLinkMessages::OnPush(const PeerPtr& peer, const Json&) {
   Send(peer, Json{{"t", ZvLinkMsg::kPushOk}, {"count", count}});
 }
 
-Json ZvLinkMessages::BuildClientsMsg() { return Json{{"t", ZvLinkMsg::kClients}, {"list", _link.ClientEntries(false)}}; }
+Json ZvLinkMessages::BuildClientsMsg() {
+  return Json{{"t", ZvLinkMsg::kClients}, {"list", _link.ClientEntries(false)}};
+}

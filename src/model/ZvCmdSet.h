@@ -18,7 +18,7 @@ struct ZvInstrNode {
 };
 
 struct ZvInstrGroup {
-  std::string id;            // "id" (elements without one are skipped)
+  std::string id;             // "id" (elements without one are skipped)
   std::string name = "分组";  // "name"
   bool operator==(const ZvInstrGroup&) const = default;
 };

@@ -11,12 +11,18 @@ namespace {
 
 std::string PlainText(const ZvLogArg& a) {
   switch (a.kind) {
-    case ZvLogArg::Kind::Int: return std::to_string(a.i);
-    case ZvLogArg::Kind::UInt: return std::to_string(a.u);
-    case ZvLogArg::Kind::Double: return platform::FormatInvariant(a.d);
-    case ZvLogArg::Kind::Float: return platform::FormatInvariantFloat(static_cast<float>(a.d));
-    case ZvLogArg::Kind::Bool: return a.b ? "True" : "False";
-    case ZvLogArg::Kind::Text: return std::string(a.text);
+    case ZvLogArg::Kind::Int:
+      return std::to_string(a.i);
+    case ZvLogArg::Kind::UInt:
+      return std::to_string(a.u);
+    case ZvLogArg::Kind::Double:
+      return platform::FormatInvariant(a.d);
+    case ZvLogArg::Kind::Float:
+      return platform::FormatInvariantFloat(static_cast<float>(a.d));
+    case ZvLogArg::Kind::Bool:
+      return a.b ? "True" : "False";
+    case ZvLogArg::Kind::Text:
+      return std::string(a.text);
   }
   return {};
 }
@@ -26,13 +32,17 @@ std::optional<std::string> ArgText(const ZvLogArg& a, std::string_view fmt) {
   if (fmt.empty() || a.kind == ZvLogArg::Kind::Text || a.kind == ZvLogArg::Kind::Bool) return PlainText(a);
   if (!platform::IsNumberPattern(fmt)) return std::nullopt;
   switch (a.kind) {
-    case ZvLogArg::Kind::Int: return platform::FormatInteger(a.i, fmt);
+    case ZvLogArg::Kind::Int:
+      return platform::FormatInteger(a.i, fmt);
     case ZvLogArg::Kind::UInt:
       if (a.u <= static_cast<uint64_t>(INT64_MAX)) return platform::FormatInteger(static_cast<int64_t>(a.u), fmt);
       return platform::FormatNumber(static_cast<double>(a.u), fmt);
-    case ZvLogArg::Kind::Double: return platform::FormatNumber(a.d, fmt, 15);
-    case ZvLogArg::Kind::Float: return platform::FormatNumber(a.d, fmt, 7);
-    default: return PlainText(a);
+    case ZvLogArg::Kind::Double:
+      return platform::FormatNumber(a.d, fmt, 15);
+    case ZvLogArg::Kind::Float:
+      return platform::FormatNumber(a.d, fmt, 7);
+    default:
+      return PlainText(a);
   }
 }
 

@@ -24,10 +24,12 @@ struct ZvLogArg {
   ZvLogArg(bool v) : kind(Kind::Bool), b(v) {}
   ZvLogArg(char c) : kind(Kind::Text), text(&_one, 1), _one(c) {}
   template <class T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
-                                          std::is_signed_v<T>, int> = 0>
+                                          std::is_signed_v<T>,
+                                      int> = 0>
   ZvLogArg(T v) : kind(Kind::Int), i(v) {}
   template <class T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
-                                          std::is_unsigned_v<T>, int> = 0>
+                                          std::is_unsigned_v<T>,
+                                      int> = 0>
   ZvLogArg(T v) : kind(Kind::UInt), u(v) {}
   ZvLogArg(float v) : kind(Kind::Float), d(v) {}
   ZvLogArg(double v) : kind(Kind::Double), d(v) {}

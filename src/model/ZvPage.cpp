@@ -49,9 +49,8 @@ void Migrate(std::vector<ZvWidget>& widgets) {
   for (size_t i = 0; i < count; ++i) {
     if (widgets[i].type != "slider" || !widgets[i].valueLabel) continue;
     const std::string& sliderId = widgets[i].id;
-    const bool hasLabel = std::any_of(widgets.begin(), widgets.end(), [&](const ZvWidget& w) {
-      return w.type == "label" && w.parentId == sliderId;
-    });
+    const bool hasLabel = std::any_of(widgets.begin(), widgets.end(),
+                                      [&](const ZvWidget& w) { return w.type == "label" && w.parentId == sliderId; });
     if (hasLabel) continue;
     ZvWidget label;
     label.id = NewLabelId();
@@ -99,8 +98,10 @@ ZvPage ZvPage::FromJObject(const Json& o) {
   p.isHome = P::B(j, "isHome", p.isHome);
   const Json* overlay = Member(o, "overlay");
   const Json* isOverlay = Member(o, "isOverlay");
-  if (overlay && overlay->is_boolean()) p.isOverlay = overlay->get<bool>();
-  else if (isOverlay && isOverlay->is_boolean()) p.isOverlay = isOverlay->get<bool>();
+  if (overlay && overlay->is_boolean())
+    p.isOverlay = overlay->get<bool>();
+  else if (isOverlay && isOverlay->is_boolean())
+    p.isOverlay = isOverlay->get<bool>();
   p.overlayW = P::I(j, "overlayW", p.overlayW);
   p.overlayH = P::I(j, "overlayH", p.overlayH);
   p.overlayX = P::I(j, "overlayX", p.overlayX);

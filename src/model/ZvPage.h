@@ -11,12 +11,12 @@
 
 // One tab of a tab bar.
 struct ZvPageTab {
-  std::string id;          // "id" (elements with an empty id are skipped)
-  std::string title;       // "title"
-  std::string owner;       // "own": tab bar id; empty = the page's first tab bar
+  std::string id;              // "id" (elements with an empty id are skipped)
+  std::string title;           // "title"
+  std::string owner;           // "own": tab bar id; empty = the page's first tab bar
   std::vector<ZvAction> acts;  // "acts"
-  std::string contentDir;  // "contentDir"
-  float contentH = 0;      // "ch"
+  std::string contentDir;      // "contentDir"
+  float contentH = 0;          // "ch"
   float padT = 0;
   float padR = 0;
   float padB = 0;
@@ -31,12 +31,12 @@ struct ZvPage {
   std::string id;
   std::string name;
   bool isHome = false;
-  std::string bgType = "color";      // "bg"."type"
-  std::string bgColor = "#12161C";   // "bg"."color"
-  std::string bgImage;               // "bg"."image"
-  std::string bgFit = "fill";        // "bg"."fit"
-  int bgOpacity = 100;               // "bg"."opacity", clamped to 0..100
-  bool isOverlay = false;            // "overlay" when boolean, else "isOverlay" when boolean
+  std::string bgType = "color";     // "bg"."type"
+  std::string bgColor = "#12161C";  // "bg"."color"
+  std::string bgImage;              // "bg"."image"
+  std::string bgFit = "fill";       // "bg"."fit"
+  int bgOpacity = 100;              // "bg"."opacity", clamped to 0..100
+  bool isOverlay = false;           // "overlay" when boolean, else "isOverlay" when boolean
   int overlayW = 0;
   int overlayH = 0;
   int overlayX = -1;
@@ -64,7 +64,7 @@ struct ZvPage {
 
   // Content settings that apply to a scroll viewport.
   struct BoxCfg {
-    std::string dir;    // "h" horizontal, anything else vertical
+    std::string dir;  // "h" horizontal, anything else vertical
     float contentH = 0;
     float padT = 0;
     float padR = 0;

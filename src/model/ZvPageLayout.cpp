@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr int kTabAncestors = 8;      // TabIdOfWidget looks at most this many ancestors up
-constexpr int kUnderLinks = 32;       // IsUnder follows at most this many parent links
-constexpr int kVisibleAncestors = 16; // WidgetInTab tests the widget and at most this many ancestors
+constexpr int kTabAncestors = 8;       // TabIdOfWidget looks at most this many ancestors up
+constexpr int kUnderLinks = 32;        // IsUnder follows at most this many parent links
+constexpr int kVisibleAncestors = 16;  // WidgetInTab tests the widget and at most this many ancestors
 
 bool IsTabBox(const ZvWidget& w) { return w.tabBox && w.type == "group"; }
 
@@ -248,7 +248,9 @@ float ZvPage::TabOffEnsureVisible(const TabLayout& l, int n, float offset, int i
   const float start = l.item * static_cast<float>(i);
   const float end = start + l.item;
   float next = off;
-  if (start - pad < off) next = start - pad;
-  else if (end + pad > off + l.axis) next = end + pad - l.axis;
+  if (start - pad < off)
+    next = start - pad;
+  else if (end + pad > off + l.axis)
+    next = end + pad - l.axis;
   return ClampOff(next, l.maxOff);
 }

@@ -25,14 +25,21 @@ std::string ZvProject::S(const Json* obj, const char* key, const std::string& de
   const Json* v = Member(obj, key);
   if (!v) return def;
   switch (v->type()) {
-    case Json::value_t::string: return v->get_ref<const std::string&>();
-    case Json::value_t::number_integer: return std::to_string(v->get<int64_t>());
-    case Json::value_t::number_unsigned: return std::to_string(v->get<uint64_t>());
-    case Json::value_t::number_float: return FloatText(v->get<double>());
-    case Json::value_t::boolean: return v->get<bool>() ? "True" : "False";
+    case Json::value_t::string:
+      return v->get_ref<const std::string&>();
+    case Json::value_t::number_integer:
+      return std::to_string(v->get<int64_t>());
+    case Json::value_t::number_unsigned:
+      return std::to_string(v->get<uint64_t>());
+    case Json::value_t::number_float:
+      return FloatText(v->get<double>());
+    case Json::value_t::boolean:
+      return v->get<bool>() ? "True" : "False";
     case Json::value_t::object:
-    case Json::value_t::array: return ZvJson::Dump(*v);
-    default: return def;
+    case Json::value_t::array:
+      return ZvJson::Dump(*v);
+    default:
+      return def;
   }
 }
 

@@ -21,7 +21,7 @@ struct ZvTarget {
   std::string ip;
   int port = 0;
   std::string mac;
-  int wolPort = 0;            // 0 = the default ports
+  int wolPort = 0;  // 0 = the default ports
 
   // Reads one target; nullptr (an absent element) gives every default.
   static ZvTarget FromJObject(const Json* o);
@@ -43,11 +43,11 @@ struct ZvProject {
   std::string name = "展厅中控";
   int screenW = 1920;
   int screenH = 1200;
-  std::string startPageId;                      // "startPage"
+  std::string startPageId;  // "startPage"
   std::vector<ZvPage> pages;
   std::vector<ZvTarget> targets;
   std::vector<ZvCmdSet> cmdSets;
-  std::map<std::string, ZvAssetMeta> assets;   // by hash; a later entry replaces an earlier
+  std::map<std::string, ZvAssetMeta> assets;  // by hash; a later entry replaces an earlier
 
   // A complete project, or nullptr with the reason in *err. Nothing of a failed read survives.
   static std::shared_ptr<ZvProject> FromJObject(const Json& root, std::string* err);

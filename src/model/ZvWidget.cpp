@@ -139,7 +139,8 @@ void ReadBind(const Json& b, ZvStateBind& s) {
   s.readMax = P::F(j, "readMax", s.readMax);
   s.readInvert = P::B(j, "readInvert", s.readInvert);
   s.readInt = P::B(j, "readInt", s.readInt);
-  if (const Json* t = ObjectMember(b, "onTrue")) ReadLook(t, s.onTrueFill, s.onTrueText, s.onTrueImage, s.onTrueTextColor);
+  if (const Json* t = ObjectMember(b, "onTrue"))
+    ReadLook(t, s.onTrueFill, s.onTrueText, s.onTrueImage, s.onTrueTextColor);
   if (const Json* f = ObjectMember(b, "onFalse"))
     ReadLook(f, s.onFalseFill, s.onFalseText, s.onFalseImage, s.onFalseTextColor);
 }

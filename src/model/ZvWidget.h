@@ -11,38 +11,38 @@
 
 // How a widget shows a device's state (read from the widget's "bind" object).
 struct ZvStateBind {
-  bool enable = false;                  // "enable"
-  std::string sourceTargetId;           // "source"
-  std::string matchMode = "contains";   // "mode"
-  std::string matchValue;               // "value"
-  std::string onTrueFill;               // "onTrue"."fill"
-  std::string onTrueText;               // "onTrue"."text"
-  std::string onTrueImage;              // "onTrue"."image"
-  std::string onTrueTextColor;          // "onTrue"."textColor"
-  std::string onFalseFill;              // "onFalse"."fill"
-  std::string onFalseText;              // "onFalse"."text"
-  std::string onFalseImage;             // "onFalse"."image"
-  std::string onFalseTextColor;         // "onFalse"."textColor"
-  std::string sourceKind = "poll";      // "kind" (empty reads as "poll")
-  int pollMs = 2000;                    // "pollMs"
-  std::string pollCmd;                  // "pollCmd"
-  bool pollCmdHex = false;              // "pollHex"
-  std::string pingHost;                 // "pingHost"
-  int pingMs = 2000;                    // "pingMs"
-  int pingTimeoutMs = 800;              // "pingTimeoutMs"
-  std::string pjIp;                     // "pjIp"
-  std::string pjPwd;                    // "pjPwd"
-  int pjMs = 2000;                      // "pjMs"
-  std::string mode = "state";           // "use": "state" or "read" (empty reads as "state")
-  bool readHexConv = false;             // "readHex"
-  std::string readNoReplyColor;         // "readNoColor"
-  std::string readKey;                  // "readKey"
-  std::string readSpanKey;              // "readSpan"
-  std::string readRegex;                // "readRegex" (moved into readKey by the page reader)
-  float readMin = 0;                    // "readMin"
-  float readMax = 0;                    // "readMax"
-  bool readInvert = false;              // "readInvert"
-  bool readInt = false;                 // "readInt"
+  bool enable = false;                 // "enable"
+  std::string sourceTargetId;          // "source"
+  std::string matchMode = "contains";  // "mode"
+  std::string matchValue;              // "value"
+  std::string onTrueFill;              // "onTrue"."fill"
+  std::string onTrueText;              // "onTrue"."text"
+  std::string onTrueImage;             // "onTrue"."image"
+  std::string onTrueTextColor;         // "onTrue"."textColor"
+  std::string onFalseFill;             // "onFalse"."fill"
+  std::string onFalseText;             // "onFalse"."text"
+  std::string onFalseImage;            // "onFalse"."image"
+  std::string onFalseTextColor;        // "onFalse"."textColor"
+  std::string sourceKind = "poll";     // "kind" (empty reads as "poll")
+  int pollMs = 2000;                   // "pollMs"
+  std::string pollCmd;                 // "pollCmd"
+  bool pollCmdHex = false;             // "pollHex"
+  std::string pingHost;                // "pingHost"
+  int pingMs = 2000;                   // "pingMs"
+  int pingTimeoutMs = 800;             // "pingTimeoutMs"
+  std::string pjIp;                    // "pjIp"
+  std::string pjPwd;                   // "pjPwd"
+  int pjMs = 2000;                     // "pjMs"
+  std::string mode = "state";          // "use": "state" or "read" (empty reads as "state")
+  bool readHexConv = false;            // "readHex"
+  std::string readNoReplyColor;        // "readNoColor"
+  std::string readKey;                 // "readKey"
+  std::string readSpanKey;             // "readSpan"
+  std::string readRegex;               // "readRegex" (moved into readKey by the page reader)
+  float readMin = 0;                   // "readMin"
+  float readMax = 0;                   // "readMax"
+  bool readInvert = false;             // "readInvert"
+  bool readInt = false;                // "readInt"
   bool operator==(const ZvStateBind&) const = default;
 };
 
@@ -50,33 +50,33 @@ struct ZvStateBind {
 using ZvActionMap = std::vector<std::pair<std::string, std::vector<ZvAction>>>;
 
 struct ZvWidget {
-  std::string id;                   // "id"
-  std::string type = "button";      // "type" ("frame" reads as "group")
-  std::string name;                 // "name"
-  float x = 0;                      // "x"
-  float y = 0;                      // "y"
-  float w = 200;                    // "w"
-  float h = 64;                     // "h"
-  int z = 0;                        // "z"
-  bool visible = true;              // "visible"
-  bool noInput = false;             // "noInput"
-  int coolMs = 0;                   // "cool"
-  std::string vidAsset;             // "vid"
-  bool vidLoop = true;              // "vidloop"
-  std::string vxIp;                 // "vxIp"
-  std::string vxTarget;             // "vxTarget"
-  std::string vxUser;               // "vxU"
-  std::string vxPass;               // "vxP"
-  int vxWin = 1;                    // "vxW"
-  int vxPort = 8080;                // "vxPort"
-  std::string vxKind = "default";   // "vxK" (empty reads as "default")
-  std::string vxGroup;              // "vxG"
-  std::string vxOwner;              // "vxOw", else taken from the first vxctl/vxseek action
-  std::string qzIp;                 // "qzIp"
-  std::string qzTarget;             // "qzTarget"
-  int qzPort = 8080;                // "qzPort"
-  std::string qzKind = "standby";   // "qzK" (empty reads as "standby")
-  std::string qzGroup;              // "qzG"
+  std::string id;                  // "id"
+  std::string type = "button";     // "type" ("frame" reads as "group")
+  std::string name;                // "name"
+  float x = 0;                     // "x"
+  float y = 0;                     // "y"
+  float w = 200;                   // "w"
+  float h = 64;                    // "h"
+  int z = 0;                       // "z"
+  bool visible = true;             // "visible"
+  bool noInput = false;            // "noInput"
+  int coolMs = 0;                  // "cool"
+  std::string vidAsset;            // "vid"
+  bool vidLoop = true;             // "vidloop"
+  std::string vxIp;                // "vxIp"
+  std::string vxTarget;            // "vxTarget"
+  std::string vxUser;              // "vxU"
+  std::string vxPass;              // "vxP"
+  int vxWin = 1;                   // "vxW"
+  int vxPort = 8080;               // "vxPort"
+  std::string vxKind = "default";  // "vxK" (empty reads as "default")
+  std::string vxGroup;             // "vxG"
+  std::string vxOwner;             // "vxOw", else taken from the first vxctl/vxseek action
+  std::string qzIp;                // "qzIp"
+  std::string qzTarget;            // "qzTarget"
+  int qzPort = 8080;               // "qzPort"
+  std::string qzKind = "standby";  // "qzK" (empty reads as "standby")
+  std::string qzGroup;             // "qzG"
   // From "style":
   std::string fill = "#232C38";
   std::string fillActive;
@@ -91,13 +91,13 @@ struct ZvWidget {
   bool clickAnim = true;
   bool valueLabel = true;
   float clickScale = 0.92f;
-  int clickMs = 120;                // cut toward zero; negative, NaN, infinite give 0
+  int clickMs = 120;  // cut toward zero; negative, NaN, infinite give 0
   std::string sound;
   float soundVolume = 1;
   std::string fx;
   float fxSpeed = 1;
   float fxAmount = 1;
-  std::string text;                 // letter spacing ("sp") is baked in
+  std::string text;  // letter spacing ("sp") is baked in
   std::string textColor = "#E8EEF6";
   float fontSize = 18;
   std::string font;
@@ -108,25 +108,25 @@ struct ZvWidget {
   float padding = 8;
   std::string onColor = "#31C48D";
   std::string offColor = "#39465A";
-  std::string onImage;              // "onImage"
-  std::string offImage;             // "offImage"
+  std::string onImage;                                       // "onImage"
+  std::string offImage;                                      // "offImage"
   std::vector<std::pair<std::string, std::string>> options;  // (text, value)
-  float minValue = 0;               // "min"
-  float maxValue = 100;             // "max"
+  float minValue = 0;                                        // "min"
+  float maxValue = 100;                                      // "max"
   float initValue = 0;
   std::string valueSuffix;
   // From the widget object:
-  ZvActionMap actions;              // "actions"
-  ZvStateBind bind;                 // "bind"; always present
+  ZvActionMap actions;  // "actions"
+  ZvStateBind bind;     // "bind"; always present
   // From "poll" (older poll settings):
-  bool pollEnable = false;          // "on"
-  int pollMs = 2000;                // "ms"; also the freeze time after a local event
-  std::string pollCmd;              // "cmd"
-  bool pollCmdHex = false;          // "hex"
-  std::string echoClientId;         // "echoClient" (the one field written after loading)
-  std::string kbdEchoId;            // "echoWidget"
-  std::string parentId;             // "parent"
-  std::string tabId;                // "tab"
+  bool pollEnable = false;   // "on"
+  int pollMs = 2000;         // "ms"; also the freeze time after a local event
+  std::string pollCmd;       // "cmd"
+  bool pollCmdHex = false;   // "hex"
+  std::string echoClientId;  // "echoClient" (the one field written after loading)
+  std::string kbdEchoId;     // "echoWidget"
+  std::string parentId;      // "parent"
+  std::string tabId;         // "tab"
   bool tabVertical = false;
   bool tabBox = false;
   std::string tabFor;
@@ -137,14 +137,14 @@ struct ZvWidget {
   float tabLineW = 0;
   std::string boxLineCol;
   float boxLineW = 0;
-  float contentH = 0;               // "ch"
+  float contentH = 0;  // "ch"
   std::string contentDir;
   float padT = 0;
   float padR = 0;
   float padB = 0;
   float padL = 0;
   std::string tabSelBg;
-  std::string suiteTargetId;        // "suite"
+  std::string suiteTargetId;  // "suite"
   bool mediaGrid = false;
   int thumbPort = 1368;
   int mediaCellW = 0;
@@ -161,9 +161,9 @@ struct ZvWidget {
   bool echoInteract = true;
   std::string clockFormat = "%H:%M:%S";
   std::string dateFormat = "%Y-%m-%d";
-  int countdownSec = 60;            // clamped to 1..86400
+  int countdownSec = 60;              // clamped to 1..86400
   std::string countdownFmt = "mmss";  // "sec" or "mmss"
-  std::string varName;              // the slider a value label belongs to
+  std::string varName;                // the slider a value label belongs to
 
   // The type is "qzora".
   bool IsQz() const { return type == "qzora"; }

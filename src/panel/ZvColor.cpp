@@ -40,11 +40,8 @@ ZvRgba ZvColor::ParseOpaque(std::string_view text, const ZvRgba& fallback) {
   return c.a <= 0.0001f ? fallback : c;
 }
 
-ZvRgba ZvColor::Darken(const ZvRgba& c, float t) {
-  return ZvRgba{c.r * (1 - t), c.g * (1 - t), c.b * (1 - t), c.a};
-}
+ZvRgba ZvColor::Darken(const ZvRgba& c, float t) { return ZvRgba{c.r * (1 - t), c.g * (1 - t), c.b * (1 - t), c.a}; }
 
 ZvRgba ZvColor::Lerp(const ZvRgba& a, const ZvRgba& b, float t) {
-  return ZvRgba{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
-                a.a + (b.a - a.a) * t};
+  return ZvRgba{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }

@@ -24,5 +24,8 @@ class ZvColor {
   static ZvRgba Darken(const ZvRgba& c, float t);
   // Per channel a + (b - a) * t, alpha included.
   static ZvRgba Lerp(const ZvRgba& a, const ZvRgba& b, float t);
-  static ZvRgba WithAlpha(ZvRgba c, float a) { c.a = a; return c; }
+  static ZvRgba WithAlpha(ZvRgba c, float a) {
+    c.a = a;
+    return c;
+  }
 };

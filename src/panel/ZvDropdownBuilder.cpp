@@ -5,10 +5,10 @@
 #include "model/ZvWidget.h"
 #include "panel/WidgetUI.h"
 #include "panel/ZvBuilders.h"
-#include "panel/ZvLook.h"
-#include "panel/ZvSkin.h"
 #include "panel/ZvFont.h"
+#include "panel/ZvLook.h"
 #include "panel/ZvRound.h"
+#include "panel/ZvSkin.h"
 #include "panel/ZvWidgetFactory.h"
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiDropdown.h"
@@ -90,11 +90,12 @@ void ZvBuilders::BuildDropdown(ZvWidgetFactory& f, WidgetUI& rec) {
   if (self.get() == &rec) {
     // The list raises nothing when the option already chosen is chosen again.
     dd->onValueChanged.Add([fh, self](int i) {
-    ZvWidgetFactory* fp = ZvWidgetFactory::Lock(fh);
-    if (!fp) return;
+      ZvWidgetFactory* fp = ZvWidgetFactory::Lock(fh);
+      if (!fp) return;
       const auto& opts = self->def->options;
       std::string t;
-      if (i >= 0 && i < static_cast<int>(opts.size())) t = opts[size_t(i)].second.empty() ? opts[size_t(i)].first : opts[size_t(i)].second;
+      if (i >= 0 && i < static_cast<int>(opts.size()))
+        t = opts[size_t(i)].second.empty() ? opts[size_t(i)].first : opts[size_t(i)].second;
       fp->FireEvent(self->Id(), "click", t);
       fp->FireEvent(self->Id(), "change", t);
     });

@@ -11,9 +11,7 @@ FxOut ZvFx::EvalWidgetFx(std::string_view name, double t, float speed, float amo
   const double amt = std::min<double>(amount, 3.0);
   const double spd = (speed > 0.05f && speed < 20.f) ? speed : 1.0;
   if (!std::isfinite(t)) t = 0;
-  auto wave = [&](double period) {
-    return 0.5 + 0.5 * std::sin(2 * std::numbers::pi * spd * t / period);
-  };
+  auto wave = [&](double period) { return 0.5 + 0.5 * std::sin(2 * std::numbers::pi * spd * t / period); };
   auto clamp01 = [](double v) { return static_cast<float>(std::clamp(v, 0.0, 1.0)); };
   if (name == "breath") {
     out.alpha = clamp01(1 - 0.44 * amt * wave(2.4));

@@ -14,8 +14,7 @@ float Min2(float w, float h) { return std::min(ZvFinite(w), ZvFinite(h)); }
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   }
   return true;
 }
@@ -56,8 +55,7 @@ bool ZvLook::IsDefaultFill(std::string_view type, std::string_view fill) {
   return EqualsNoCase(fill, DefaultFillOf(type));
 }
 
-ZvRgba ZvLook::ImageTintOf(std::string_view type, std::string_view fill, float imageTint,
-                           const ZvRgba& state) {
+ZvRgba ZvLook::ImageTintOf(std::string_view type, std::string_view fill, float imageTint, const ZvRgba& state) {
   ZvRgba c{state.r, state.g, state.b, std::clamp(ZvFinite(imageTint, 1.f), 0.f, 1.f)};
   if (!IsDefaultFill(type, fill)) {
     const ZvRgba f = ZvColor::Parse(fill, ZvColor::White);

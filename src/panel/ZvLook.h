@@ -20,10 +20,10 @@ struct ZvButtonLookIn {
 };
 struct ZvButtonLookOut {
   bool on = false;
-  ZvRgba background;       // colour of the base fill
+  ZvRgba background;         // colour of the base fill
   bool activeImage = false;  // the picture to show is imageActive rather than image
   bool imageShown = false;   // a picture shows (and loads)
-  ZvRgba imageColor;       // colour of the image layer
+  ZvRgba imageColor;         // colour of the image layer
 };
 
 class ZvLook {
@@ -44,8 +44,7 @@ class ZvLook {
   static bool IsDefaultFill(std::string_view type, std::string_view fill);
   // Colour of an image layer: alpha imageTint clamped to 0..1; rgb the state colour, multiplied by
   // the fill's colour when the widget has a fill of its own.
-  static ZvRgba ImageTintOf(std::string_view type, std::string_view fill, float imageTint,
-                            const ZvRgba& state);
+  static ZvRgba ImageTintOf(std::string_view type, std::string_view fill, float imageTint, const ZvRgba& state);
   static bool IsButtonLike(std::string_view type) { return type == "button" || type == "lockbutton"; }
   static ZvButtonLookOut ButtonLook(const ZvButtonLookIn& in);
   // One frame of the press fade: moves linearly toward target in clickMs (0.1 s when <= 0).

@@ -6,8 +6,8 @@
 #include "panel/ZvBuilders.h"
 #include "panel/ZvLook.h"
 #include "panel/ZvPanelContext.h"
-#include "panel/ZvSkin.h"
 #include "panel/ZvRound.h"
+#include "panel/ZvSkin.h"
 #include "panel/ZvStateDisplay.h"
 #include "panel/ZvWidgetFactory.h"
 #include "platform/ui/UiImage.h"
@@ -142,11 +142,13 @@ void ZvBuilders::BuildProgress(ZvWidgetFactory& f, WidgetUI& rec) {
   if (!go) return;
   const ZvWidget& w = *rec.def;
   const float r = ZvLook::ClampRadius(w.radius, w.w, w.h);
-  UiImage* bg = RoundedChild(*go, "Bg", r, ZvColor::Parse(w.offColor, ZvRgba(0.11764706f, 0.14901961f, 0.19607843f, 1)));
+  UiImage* bg =
+      RoundedChild(*go, "Bg", r, ZvColor::Parse(w.offColor, ZvRgba(0.11764706f, 0.14901961f, 0.19607843f, 1)));
   ZvWidgetFactory::Stretch(*bg->Object(), 0);
   rec.img = bg;
   if (HasChangeAction(w, "vxseek") && f.Ctx().vxProgressFollow) f.Ctx().vxProgressFollow(rec);
-  UiImage* fill = RoundedChild(*go, "Fill", r, ZvColor::Parse(w.onColor, ZvRgba(0.23921569f, 0.7411765f, 0.9607843f, 1)));
+  UiImage* fill =
+      RoundedChild(*go, "Fill", r, ZvColor::Parse(w.onColor, ZvRgba(0.23921569f, 0.7411765f, 0.9607843f, 1)));
   fill->Object()->SetPivot(Vec2(0.5f, 0.5f));
   fill->Object()->SetSizeDelta(Vec2(0, 0));
   auto* s = go->AddComponent<platform::UiSlider>();

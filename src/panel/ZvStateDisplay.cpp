@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "devices/ZvDeviceControl.h"
 #include "model/ZvWidget.h"
 #include "panel/WidgetUI.h"
 #include "panel/ZvColor.h"
 #include "panel/ZvLook.h"
 #include "panel/ZvSkin.h"
-#include "devices/ZvDeviceControl.h"
 #include "panel/ZvWidgetFactory.h"
 #include "platform/gfx/Sprite.h"
 #include "platform/text/Number.h"
@@ -66,7 +66,8 @@ void ZvStateDisplay::ApplyState(const std::string& id, bool on, const std::strin
     if (!F.empty() && !progress && I.empty()) {
       img->SetColor(ZvColor::Parse(F, img->GetColor()));
     } else if (F.empty() && I.empty() && (w.type == "toggle" || w.type == "indicator")) {
-      img->SetColor(on ? ZvColor::Parse(w.onColor, ZvColor::FallbackOn) : ZvColor::Parse(w.offColor, ZvColor::FallbackFill));
+      img->SetColor(on ? ZvColor::Parse(w.onColor, ZvColor::FallbackOn)
+                       : ZvColor::Parse(w.offColor, ZvColor::FallbackFill));
     }
   }
   if (auto* t = rec->txt.Get()) {
@@ -111,9 +112,7 @@ void ZvStateDisplay::ApplyRead(const std::string& id, const std::string& text, c
   SyncSliderLabel(id, value);
 }
 
-float ZvStateDisplay::MaxValueOf(std::string_view id, float designMax) const {
-  return _f.MaxValueOf(id, designMax);
-}
+float ZvStateDisplay::MaxValueOf(std::string_view id, float designMax) const { return _f.MaxValueOf(id, designMax); }
 
 void ZvStateDisplay::SyncSliderLabel(const std::string& sliderId, double value) {
   if (sliderId.empty()) return;
@@ -144,7 +143,8 @@ void ZvStateDisplay::ApplyToggleVisual(WidgetUI& rec, bool on) {
   if (!rec.def) return;
   const ZvWidget& w = *rec.def;
   if (auto* img = rec.img.Get()) {
-    img->SetColor(on ? ZvColor::Parse(w.onColor, ZvColor::FallbackOn) : ZvColor::Parse(w.offColor, ZvColor::FallbackFill));
+    img->SetColor(on ? ZvColor::Parse(w.onColor, ZvColor::FallbackOn)
+                     : ZvColor::Parse(w.offColor, ZvColor::FallbackFill));
   }
   if (UiObject* knob = rec.knob.Get()) {
     const float H = std::max(std::clamp(ZvFinite(w.h), -1e6f, 1e6f), 8.f);

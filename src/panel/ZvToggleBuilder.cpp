@@ -5,8 +5,8 @@
 #include "panel/WidgetUI.h"
 #include "panel/ZvBuilders.h"
 #include "panel/ZvLook.h"
-#include "panel/ZvSkin.h"
 #include "panel/ZvRound.h"
+#include "panel/ZvSkin.h"
 #include "panel/ZvStateDisplay.h"
 #include "panel/ZvWidgetFactory.h"
 #include "platform/ui/UiImage.h"
@@ -37,8 +37,8 @@ void ZvBuilders::BuildToggle(ZvWidgetFactory& f, WidgetUI& rec) {
   const ZvWidgetFactory::Handle fh = f.Self();
   if (self.get() == &rec) {
     tg->onValueChanged.Add([fh, self](bool on) {
-    ZvWidgetFactory* fp = ZvWidgetFactory::Lock(fh);
-    if (!fp) return;
+      ZvWidgetFactory* fp = ZvWidgetFactory::Lock(fh);
+      if (!fp) return;
       WidgetUI& r = *self;
       fp->Display().ApplyToggleVisual(r, on);
       const std::string v = on ? "1" : "0";

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "devices/ZvDeviceControl.h"
 #include "model/ZvProject.h"
 #include "panel/WidgetUI.h"
 #include "panel/ZvAlign.h"
@@ -11,7 +12,6 @@
 #include "panel/ZvClockWidgets.h"
 #include "panel/ZvColor.h"
 #include "panel/ZvEffects.h"
-#include "devices/ZvDeviceControl.h"
 #include "panel/ZvFont.h"
 #include "panel/ZvLook.h"
 #include "panel/ZvSkin.h"
@@ -31,17 +31,15 @@ using platform::Vec2;
 namespace {
 
 // Types whose builders come with later work: each makes its bare object until registered.
-const char* const kLaterTypes[] = {"clock", "date", "countdown", "wifi", "tabs", "echoview", "keyboard",
-                                   "echozoom", "echoreset", "echofull", "vexlo", "qzora", "vxctl", "video"};
+const char* const kLaterTypes[] = {"clock",    "date",      "countdown", "wifi",  "tabs",  "echoview", "keyboard",
+                                   "echozoom", "echoreset", "echofull",  "vexlo", "qzora", "vxctl",    "video"};
 
 // Design geometry is clamped to this many pixels either way, so absurd values stay drawable.
 constexpr float kMaxCoord = 1.0e6f;
 
 float Geo(float v) { return std::clamp(ZvFinite(v), -kMaxCoord, kMaxCoord); }
 
-bool IsScrollViewport(const ZvWidget& w) {
-  return (w.tabBox && w.type == "group") || w.type == "scrolllist";
-}
+bool IsScrollViewport(const ZvWidget& w) { return (w.tabBox && w.type == "group") || w.type == "scrolllist"; }
 
 }  // namespace
 
@@ -210,9 +208,7 @@ bool ZvWidgetFactory::ParentVisible(const ZvWidget& w) const {
   return ZvWidgetLookup::ParentVisible(_ctx.project.get(), &w);
 }
 
-bool ZvWidgetFactory::EffVisible(const ZvWidget& w) const {
-  return ZvWidgetLookup::EffVisible(_ctx.project.get(), &w);
-}
+bool ZvWidgetFactory::EffVisible(const ZvWidget& w) const { return ZvWidgetLookup::EffVisible(_ctx.project.get(), &w); }
 
 void ZvWidgetFactory::FireEvent(const std::string& id, const std::string& event, const std::string& value) {
   if (_ctx.onEvent) _ctx.onEvent(id, event, value);

@@ -55,9 +55,7 @@ class ZvWidgetFactory {
 
   // A "Text" child stretched over parent showing text in the widget's font, colour and alignment.
   platform::UiText* AddLabelText(platform::UiObject& parent, const ZvWidget& w, const std::string& text);
-  platform::UiText* AddLabel(platform::UiObject& parent, const ZvWidget& w) {
-    return AddLabelText(parent, w, w.text);
-  }
+  platform::UiText* AddLabel(platform::UiObject& parent, const ZvWidget& w) { return AddLabelText(parent, w, w.text); }
 
   std::shared_ptr<platform::Sprite> SpriteOf(std::string_view hash);
   const ZvWidget* FindWidgetById(std::string_view id) const;

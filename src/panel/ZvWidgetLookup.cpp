@@ -62,9 +62,7 @@ std::pair<const ZvWidget*, int> WalkToRoot(const ZvPage& page, const ZvWidget& w
 
 int ZvWidgetLookup::ZRootZ(const ZvPage& page, const ZvWidget& w) { return WalkToRoot(page, w).first->z; }
 
-int ZvWidgetLookup::ZDepth(const ZvPage& page, const ZvWidget* w) {
-  return w ? WalkToRoot(page, *w).second : 0;
-}
+int ZvWidgetLookup::ZDepth(const ZvPage& page, const ZvWidget* w) { return w ? WalkToRoot(page, *w).second : 0; }
 
 std::vector<const ZvWidget*> ZvWidgetLookup::BuildOrder(const ZvPage& page) {
   struct Keyed {

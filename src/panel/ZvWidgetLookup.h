@@ -10,8 +10,8 @@ struct ZvWidget;
 
 class ZvWidgetLookup {
  public:
-  static constexpr int kMaxZSteps = 32;        // a parentId chain is followed at most this far
-  static constexpr int kMaxVisibleSteps = 8;   // ancestors looked at for visibility
+  static constexpr int kMaxZSteps = 32;       // a parentId chain is followed at most this far
+  static constexpr int kMaxVisibleSteps = 8;  // ancestors looked at for visibility
 
   // First widget with that id, pages in order, widgets in document order; none for "" or no project.
   static const ZvWidget* FindWidgetById(const ZvProject* proj, std::string_view id);

@@ -192,7 +192,7 @@ TEST(ReadValue, Resolve) {
     std::optional<float> wantVal, wantSpan;
   };
   auto how = [](std::string key, bool want, double rmin = 0, double rmax = 0, bool inv = false, bool toInt = false,
-                 double cmin = 0, double cmax = 100, std::string span = "") {
+                double cmin = 0, double cmax = 100, std::string span = "") {
     ZvReadSpec s;
     s.readKey = std::move(key);
     s.wantNumber = want;

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -114,7 +114,7 @@ class FakeMedia : public ZvNullMediaSeam {
 class FakePeers : public ZvPeerSeam {
  public:
   std::vector<std::pair<std::shared_ptr<int>, bool>> peers;  // conn, ready
-  std::vector<std::string> sent;                              // "conn:json"
+  std::vector<std::string> sent;                             // "conn:json"
   std::vector<ZvPeerHandle> SnapshotClients(bool readyOnly) override {
     std::vector<ZvPeerHandle> out;
     for (auto& [conn, ready] : peers)
@@ -185,9 +185,8 @@ inline std::shared_ptr<const ZvProject> ParseProject(const std::string& text) {
 class HostFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    _root = std::filesystem::temp_directory_path() /
-            ("zvhost-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    _root = std::filesystem::temp_directory_path() / ("zvhost-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(_root);
     std::filesystem::create_directories(_root);
     platform::Device().persistentDataPath = _root.string();
@@ -213,7 +212,9 @@ class HostFixture : public ::testing::Test {
     host->onSetWidget = [this](const std::string& id, int v, int e) {
       events.push_back("setwidget " + id + " " + std::to_string(v) + " " + std::to_string(e));
     };
-    host->onSetTab = [this](const std::string& bar, const std::string& tab) { events.push_back("settab " + bar + " " + tab); };
+    host->onSetTab = [this](const std::string& bar, const std::string& tab) {
+      events.push_back("settab " + bar + " " + tab);
+    };
     host->onEchoChanged = [this](const std::string& id) { events.push_back("echochanged " + id); };
   }
 

@@ -150,7 +150,9 @@ TEST_F(EngineTest, DelaySplitsTheListAndHandsTheRestOnInOrder) {
 
 TEST_F(EngineTest, NavigationChangesHostStateOnlyWhenTheQueueRuns) {
   Use(kEvents);
-  auto run = [&](const std::string& json) { host->RunOneAction(ZvAction::FromJObject(Json::parse(json)), 0, nullptr, ""); };
+  auto run = [&](const std::string& json) {
+    host->RunOneAction(ZvAction::FromJObject(Json::parse(json)), 0, nullptr, "");
+  };
 
   run(R"({"kind":"goto","page":"ov1"})");
   run(R"({"kind":"goto","page":"ov2"})");
@@ -219,34 +221,70 @@ TEST_F(EngineTest, ActionKindsAndTheirMessages) {
     std::string line;
   };
   const Case cases[] = {
-      {R"({"kind":"setwidget","swid":"w","swvis":-1,"swen":0})", "", {"setwidget w -1 0"}, {}, {},
+      {R"({"kind":"setwidget","swid":"w","swvis":-1,"swen":0})",
+       "",
+       {"setwidget w -1 0"},
+       {},
+       {},
        "设置控件 w → 显示隐藏 / 可用不变"},
-      {R"({"kind":"setwidget","swid":"w","swvis":1,"swen":-2,"swtab":"t2"})", "", {"setwidget w 1 -2", "settab w t2"}, {},
-       {}, "设置控件 w → 显示显示 / 可用不可用"},
-      {R"({"kind":"setwidget","swid":"w","swtab":"t2"})", "", {"setwidget w 0 0", "settab w t2"}, {}, {},
+      {R"({"kind":"setwidget","swid":"w","swvis":1,"swen":-2,"swtab":"t2"})",
+       "",
+       {"setwidget w 1 -2", "settab w t2"},
+       {},
+       {},
+       "设置控件 w → 显示显示 / 可用不可用"},
+      {R"({"kind":"setwidget","swid":"w","swtab":"t2"})",
+       "",
+       {"setwidget w 0 0", "settab w t2"},
+       {},
+       {},
        "设置控件 w → 切到标签 t2"},
       {R"({"kind":"setwidget"})", "", {}, {}, {}, "设置控件：**没有选择目标控件**（这一条跳过）"},
       {R"({"kind":"var"})", "", {}, {}, {}, ""},
       {R"({"kind":"Goto","page":"p2"})", "", {}, {}, {}, "未知动作类型 'Goto'（已忽略）"},
       {R"({"kind":"delay"})", "", {}, {}, {}, "未知动作类型 'delay'"},
       {R"({"kind":"pjlink"})", "", {}, {}, {}, "PJlink：未填 IP（已跳过）"},
-      {R"({"kind":"pjlink","pjip":"127.0.0.5","pjon":false})", "", {}, {"pjlink 127.0.0.5 off"}, {},
+      {R"({"kind":"pjlink","pjip":"127.0.0.5","pjon":false})",
+       "",
+       {},
+       {"pjlink 127.0.0.5 off"},
+       {},
        "PJlink 127.0.0.5 → 关机：OK"},
       {R"({"kind":"sysctl","sysop":"volup"})", "", {}, {}, {}, "系统控制：未填目标 IP（已跳过）"},
       {R"({"kind":"wol","mac":"AA-BB-CC-DD-EE-FF"})", "", {}, {}, {}, "系统控制：未填目标 IP（已跳过）"},
       {R"({"kind":"sysctl","sysip":"127.0.0.9","sysop":"bogus"})", "", {}, {}, {}, "系统控制：未选择操作（已跳过）"},
       {R"({"kind":"sysctl","sysip":"127.0.0.9","sysop":"wake"})", "", {}, {}, {}, "开机/唤醒：未填 MAC（已跳过）"},
       {R"({"kind":"wol","ip":"127.0.0.9","mac":"AA-BB"})", "", {}, {"wake AA-BB 127.0.0.9 开机唤醒"}, {}, ""},
-      {R"({"kind":"sysctl","sysip":"127.0.0.9","sysop":"volup","sysstep":5})", "", {}, {"sysctl 127.0.0.9 volup 5"}, {},
+      {R"({"kind":"sysctl","sysip":"127.0.0.9","sysop":"volup","sysstep":5})",
+       "",
+       {},
+       {"sysctl 127.0.0.9 volup 5"},
+       {},
        "系统控制 127.0.0.9 → volup：已执行"},
       {R"({"kind":"vxctl"})", "", {}, {}, {}, "播控：找不到 Vexlo（vxOw2=）"},
-      {R"({"kind":"vxctl","vxOw2":"vx1"})", "", {}, {}, {"vx http://127.0.0.1:8080 3 cmd pause 0"},
+      {R"({"kind":"vxctl","vxOw2":"vx1"})",
+       "",
+       {},
+       {},
+       {"vx http://127.0.0.1:8080 3 cmd pause 0"},
        "播控 → http://127.0.0.1:8080 win=3 pause"},
-      {R"({"kind":"vxseek","vxOw2":"vx1","vxSeek":30})", "150", {}, {}, {"vx http://127.0.0.1:8080 3 seek  100"},
+      {R"({"kind":"vxseek","vxOw2":"vx1","vxSeek":30})",
+       "150",
+       {},
+       {},
+       {"vx http://127.0.0.1:8080 3 seek  100"},
        "播控 → http://127.0.0.1:8080 win=3 seek 100.0%"},
-      {R"({"kind":"vxseek","vxOw2":"qz1","vxSeek":12.5})", "", {}, {}, {"qz http://127.0.0.1:8080 seek  12.5"},
+      {R"({"kind":"vxseek","vxOw2":"qz1","vxSeek":12.5})",
+       "",
+       {},
+       {},
+       {"qz http://127.0.0.1:8080 seek  12.5"},
        "Qzora → http://127.0.0.1:8080 seek 12.5%"},
-      {R"({"kind":"vxctl","vxOw2":"qz1","vxAct":"volup"})", "x", {}, {}, {"qz http://127.0.0.1:8080 cmd volup 0"},
+      {R"({"kind":"vxctl","vxOw2":"qz1","vxAct":"volup"})",
+       "x",
+       {},
+       {},
+       {"qz http://127.0.0.1:8080 cmd volup 0"},
        "Qzora → http://127.0.0.1:8080 volup"},
   };
   Use(R"({"pages":[{"id":"p","widgets":[{"id":"vx1","type":"vexlo"},{"id":"qz1","type":"qzora"}]}]})");
@@ -285,14 +323,36 @@ TEST_F(EngineTest, SendReportsTheExchangeAndHandsRepliesOn) {
     Strings data, media;
   };
   const Case cases[] = {
-      {R"({"target":"lamp","data":"ON"})", "", false, "lamp:ON", "指令已发送 lamp data='ON' fmt=ascii  回复=OK", {"lamp:OK"}, {}},
-      {R"({"target":"silent","data":"X","format":"hex"})", "", false, "silent:X", "指令已发送 silent data='X' fmt=hex（无回复）",
-       {}, {}},
+      {R"({"target":"lamp","data":"ON"})",
+       "",
+       false,
+       "lamp:ON",
+       "指令已发送 lamp data='ON' fmt=ascii  回复=OK",
+       {"lamp:OK"},
+       {}},
+      {R"({"target":"silent","data":"X","format":"hex"})",
+       "",
+       false,
+       "silent:X",
+       "指令已发送 silent data='X' fmt=hex（无回复）",
+       {},
+       {}},
       {R"({"target":"gone","data":"X"})", "", false, "gone:X", "指令失败 gone data='X': offline", {}, {}},
-      {R"({"target":"grid","data":"GetMedia"})", "", false, "grid:GetMedia", "指令已发送 grid", {},
+      {R"({"target":"grid","data":"GetMedia"})",
+       "",
+       false,
+       "grid:GetMedia",
+       "指令已发送 grid",
+       {},
        {"query grid manual", "list grid a<b"}},
       // valuePercent: with the slider as trigger the value becomes its percent, without it stays.
-      {R"({"target":"lamp","data":"P{value}","valuePercent":true})", "50", true, "lamp:P25", "换算 50 ⇒ 25", {"lamp:OK"}, {}},
+      {R"({"target":"lamp","data":"P{value}","valuePercent":true})",
+       "50",
+       true,
+       "lamp:P25",
+       "换算 50 ⇒ 25",
+       {"lamp:OK"},
+       {}},
       {R"({"target":"lamp","data":"P{value}","valuePercent":true})", "50", false, "lamp:P50", "", {"lamp:OK"}, {}},
   };
   for (const Case& c : cases) {
@@ -335,7 +395,8 @@ TEST_F(EngineTest, EchoActionsChangeTheSwitchOrOneViewAndTellReadyPeers) {
     std::string sent, line;
   };
   const Case cases[] = {
-      {R"({"kind":"echo","cmd":"open"})", true, R"(2:{"t":"echo.cmd","on":true,"quality":60,"fps":30})", "回显画面 -> 开"},
+      {R"({"kind":"echo","cmd":"open"})", true, R"(2:{"t":"echo.cmd","on":true,"quality":60,"fps":30})",
+       "回显画面 -> 开"},
       {R"({"kind":"echo","quality":0,"maxFps":0})", false, R"(2:{"t":"echo.cmd","on":false})", "回显画面 -> 关"},
       {R"({"kind":"echo","cmd":""})", true, R"(2:{"t":"echo.cmd","on":true,"quality":60,"fps":30})", "回显画面 -> 开"},
       {R"({"kind":"echo","cmd":"close","maxFps":5})", false, R"(2:{"t":"echo.cmd","on":false,"quality":60,"fps":5})",
@@ -420,9 +481,7 @@ TEST_F(EngineTest, PageEnterGuardsNestingAndRepeats) {
 
   // A tab tapped while three runs are nested is refused too.
   log.Clear();
-  devices->onBindWait = [&](const std::string&) {
-    host->RunTabActs(project->PageById("e3"), "t1");
-  };
+  devices->onBindWait = [&](const std::string&) { host->RunTabActs(project->PageById("e3"), "t1"); };
   host->RunTabActs(project->PageById("e3"), "t1");
   EXPECT_EQ(log.Count("标签事件：E3 / Tab1（1 个动作）"), 3u);
   EXPECT_EQ(log.Count("标签事件：嵌套过深（≥3），忽略「Tab1」"), 1u);
@@ -480,7 +539,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(R"([{"target":"t","data":"A"},{"kind":"delay","ms":500},{"target":"t","data":"late"}])",
                       R"([{"target":"t","data":"A"},{"kind":"run","targets":[{"widget":"b","ms":500}]}])",
                       R"([{"target":"t","data":"A"},{"kind":"runset","cmdset":"cs"}])"));
-
 
 // On a real pool, a host destroyed while its worker items are queued, waiting or running never
 // has them touch it afterwards (the sanitizer builds check the memory side).

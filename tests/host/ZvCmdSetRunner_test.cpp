@@ -26,9 +26,7 @@ std::string ProjectWith(const Json& set) {
 
 class CmdSetTest : public HostFixture {
  protected:
-  void RunSet(const std::string& json) {
-    host->RunOneAction(ZvAction::FromJObject(Json::parse(json)), 0, nullptr, "");
-  }
+  void RunSet(const std::string& json) { host->RunOneAction(ZvAction::FromJObject(Json::parse(json)), 0, nullptr, ""); }
   Strings Timeline() const {
     Strings out;
     for (const auto& s : devices->sent) out.push_back(s.command + "@" + std::to_string(Elapsed(s.atMs)));
@@ -55,11 +53,15 @@ TEST_F(CmdSetTest, RunShapesFollowTheirEdges) {
   };
   const Case cases[] = {
       {R"({"kind":"runset","cmdset":"cs"})", {"A@0", "B@1000"}, "执行指令集 ⇒ cs（从入口开始往后延续）"},
-      {R"({"kind":"runset","cmdset":"cs","cmdnode":"A"})", {"A@0"}, "执行指令集「S1」：只执行指定节点 ⇒ 不沿连线往后延续"},
+      {R"({"kind":"runset","cmdset":"cs","cmdnode":"A"})",
+       {"A@0"},
+       "执行指令集「S1」：只执行指定节点 ⇒ 不沿连线往后延续"},
       // Group mode follows only inner edges (G2->X leaves the group); a node id is then ignored.
-      {R"({"kind":"runset","cmdset":"cs","cmdgrp":"g","cmdnode":"A"})", {"G1@0", "G3@0", "G2@200"},
+      {R"({"kind":"runset","cmdset":"cs","cmdgrp":"g","cmdnode":"A"})",
+       {"G1@0", "G3@0", "G2@200"},
        "执行指令集「S1」· 分组「Grp」：2 个起点，只走组内连线"},
-      {R"({"kind":"runset","cmdset":"cs","cmdgrp":"ring"})", {},
+      {R"({"kind":"runset","cmdset":"cs","cmdgrp":"ring"})",
+       {},
        "执行指令集「S1」· 分组「Ring」：组内没有起点节点（组内连线成环，或成员之间没连线）"},
       {R"({"kind":"runset","cmdset":"cs","cmdgrp":"nog"})", {}, "执行指令集「S1」：分组 nog 已不存在（跳过）"},
       {R"({"kind":"runset","cmdset":"cs","cmdnode":"G2"})", {"G2@0"}, "只执行指定节点"},
@@ -96,9 +98,10 @@ TEST_F(CmdSetTest, EntryRunWritesEachDecisionAndTheEnd) {
 }
 
 TEST_F(CmdSetTest, BranchesRunInParallelAndAJoinRunsTwice) {
-  Json set = {{"id", "cs"},
-              {"nodes", Json::array({StartNode("T"), SendNode("A"), SendNode("B"), SendNode("C")})},
-              {"edges", Json::array({Edge("T", "A", 100), Edge("T", "B", 100), Edge("A", "C", 100), Edge("B", "C", 100)})}};
+  Json set = {
+      {"id", "cs"},
+      {"nodes", Json::array({StartNode("T"), SendNode("A"), SendNode("B"), SendNode("C")})},
+      {"edges", Json::array({Edge("T", "A", 100), Edge("T", "B", 100), Edge("A", "C", 100), Edge("B", "C", 100)})}};
   Use(ProjectWith(set));
   RunSet(R"({"kind":"runset","cmdset":"cs"})");
   Advance(500);
@@ -107,8 +110,10 @@ TEST_F(CmdSetTest, BranchesRunInParallelAndAJoinRunsTwice) {
 
 TEST_F(CmdSetTest, SelfRecursionAndDelayNodesRunNothingButEdgesGoOn) {
   Json set = {{"id", "cs"},
-              {"nodes", Json::array({StartNode("T"), {{"id", "Self"}, {"act", {{"kind", "runset"}, {"cmdset", "cs"}}}},
-                                     {{"id", "D"}, {"act", {{"kind", "delay"}, {"ms", 5000}}}}, SendNode("A")})},
+              {"nodes", Json::array({StartNode("T"),
+                                     {{"id", "Self"}, {"act", {{"kind", "runset"}, {"cmdset", "cs"}}}},
+                                     {{"id", "D"}, {"act", {{"kind", "delay"}, {"ms", 5000}}}},
+                                     SendNode("A")})},
               {"edges", Json::array({Edge("T", "Self", 0), Edge("Self", "D", 0), Edge("D", "A", 0)})}};
   Use(ProjectWith(set));
   RunSet(R"({"kind":"runset","cmdset":"cs"})");
@@ -171,9 +176,10 @@ TEST_F(CmdSetTest, InTransitBoundDropsBranches) {
 
 TEST_F(CmdSetTest, NestedRunSetsStopAtEightLevels) {
   auto hop = [](const std::string& id, const std::string& next) {
-    return Json{{"id", id},
-                {"nodes", Json::array({StartNode("T"), {{"id", "N"}, {"act", {{"kind", "runset"}, {"cmdset", next}}}}})},
-                {"edges", Json::array({Edge("T", "N", 0)})}};
+    return Json{
+        {"id", id},
+        {"nodes", Json::array({StartNode("T"), {{"id", "N"}, {"act", {{"kind", "runset"}, {"cmdset", next}}}}})},
+        {"edges", Json::array({Edge("T", "N", 0)})}};
   };
   Json p = {{"pages", Json::array({{{"id", "p"}}})}, {"cmdSets", Json::array({hop("c1", "c2"), hop("c2", "c1")})}};
   Use(p.dump());

@@ -111,11 +111,9 @@ TEST_F(HostLifecycleTest, SetCurrentPageSavesOnlyNewOrdinaryPages) {
     std::string page, current, saved;
   };
   const Step steps[] = {
-      {"ov", "ov", "(none)"},  // an overlay changes the current page only
-      {"p1", "p1", "p1"},
-      {"p1", "p1", "(none)"},  // the same page again is not saved again
-      {"", "", "(none)"},
-      {"p2", "p2", "p2"},
+      {"ov", "ov", "(none)"},                          // an overlay changes the current page only
+      {"p1", "p1", "p1"},     {"p1", "p1", "(none)"},  // the same page again is not saved again
+      {"", "", "(none)"},     {"p2", "p2", "p2"},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.page);
@@ -206,7 +204,8 @@ TEST_F(HostLifecycleTest, FirstStartCreatesTheDataFolderAndStopSavesSettings) {
   EXPECT_FALSE(host->Running());
   EXPECT_TRUE(log.Has("运行宿主已停止"));
   EXPECT_TRUE(fs::exists(DataDir() / "settings.json"));
-  EXPECT_EQ(fs::status(DataDir() / "settings.json").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(DataDir() / "settings.json").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
   // The port is free again.
   platform::Socket again = platform::TcpListen(ZvProto::PortControl, 1, &err);
   EXPECT_TRUE(again.Valid()) << err;

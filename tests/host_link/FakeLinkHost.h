@@ -20,9 +20,9 @@ class FakeLinkHost : public ZvLinkHost {
  public:
   FakeLinkHost() {
     static std::atomic<int> n{0};
-    dir = (std::filesystem::temp_directory_path() /
-           ("zv_link_" + std::to_string(::getpid()) + "_" + std::to_string(n++)))
-              .string();
+    dir =
+        (std::filesystem::temp_directory_path() / ("zv_link_" + std::to_string(::getpid()) + "_" + std::to_string(n++)))
+            .string();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir + "/assets");
     assetsDir = dir + "/assets";
@@ -69,8 +69,8 @@ class FakeLinkHost : public ZvLinkHost {
     std::lock_guard<std::mutex> g(lock);
     states.push_back(ctl + "|" + (on ? "1" : "0") + "|" + text + "|" + fill + "|" + image);
   }
-  void ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal,
-                       double val, bool hasSpan, double span) override {
+  void ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal, double val,
+                       bool hasSpan, double span) override {
     std::lock_guard<std::mutex> g(lock);
     states.push_back("read:" + ctl + "|" + text + "|" + tc + "|" + (hasVal ? std::to_string(val) : "-") + "|" +
                      (hasSpan ? std::to_string(span) : "-"));

@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "host/ZvDiscovery.h"
+#include "host_link/FakeLinkHost.h"
 #include "platform/net/Interfaces.h"
 #include "platform/net/Udp.h"
-#include "host_link/FakeLinkHost.h"
 
 namespace {
 
@@ -72,8 +72,9 @@ TEST(Discovery, ProbesAreAnsweredToTheirSourcePort) {
   struct Case {
     std::string text;
     bool answered;
-  } cases[] = {{"ZV-FIND?V1", true},  {"ZV-FIND?V1 anything", true}, {"ZV-FIND?V2", false},
-               {"zv-find?v1", false}, {"ZV-FIND", false},            {"", false}};
+  } cases[] = {{"ZV-FIND?V1", true},  {"ZV-FIND?V1 anything", true},
+               {"ZV-FIND?V2", false}, {"zv-find?v1", false},
+               {"ZV-FIND", false},    {"", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     ASSERT_TRUE(platform::UdpSendTo(probe, "127.0.0.1", port, c.text, &err));

@@ -10,9 +10,9 @@
 
 #include "host/ZvLink.h"
 #include "host/ZvLinkMessages.h"
-#include "platform/net/Tcp.h"
 #include "host_link/FakeLinkHost.h"
 #include "host_link/TestPeer.h"
+#include "platform/net/Tcp.h"
 
 namespace fs = std::filesystem;
 
@@ -182,8 +182,16 @@ TEST_F(LinkTest, HeartbeatEventsAndEcho) {
   a->Send({{"t", "echo.req"}, {"target", "pcA"}, {"fps", 10}});
   auto e = a->Wait("echo.info");
   ASSERT_TRUE(e);
-  EXPECT_EQ(*e, (Json{{"t", "echo.info"}, {"ok", true}, {"on", true}, {"host", "127.0.0.5"}, {"port", 24692},
-                      {"quality", 60}, {"maxW", 1600}, {"fps", 10}, {"remote", false}, {"name", "pcA"}}));
+  EXPECT_EQ(*e, (Json{{"t", "echo.info"},
+                      {"ok", true},
+                      {"on", true},
+                      {"host", "127.0.0.5"},
+                      {"port", 24692},
+                      {"quality", 60},
+                      {"maxW", 1600},
+                      {"fps", 10},
+                      {"remote", false},
+                      {"name", "pcA"}}));
   a->Send({{"t", "echo.req"}, {"on", false}});
   e = a->Wait("echo.info");
   ASSERT_TRUE(e);
@@ -193,9 +201,10 @@ TEST_F(LinkTest, HeartbeatEventsAndEcho) {
 
 TEST_F(LinkTest, ProjectPutIsStoredAppliedAndReturned) {
   auto a = Connect();
-  Json project = {{"name", "展厅"},
-                  {"pages", {{{"id", "p1"}, {"isHome", true}}, {{"id", "p2"}}, {{"id", "p3"}}}},
-                  {"assets", {{{"hash", "h1"}}, {{"hash", "h2"}}, {{"hash", "h3"}}, {{"hash", "h4"}}, {{"hash", "h5"}}}}};
+  Json project = {
+      {"name", "展厅"},
+      {"pages", {{{"id", "p1"}, {"isHome", true}}, {{"id", "p2"}}, {{"id", "p3"}}}},
+      {"assets", {{{"hash", "h1"}}, {{"hash", "h2"}}, {{"hash", "h3"}}, {{"hash", "h4"}}, {{"hash", "h5"}}}}};
   a->Send({{"t", "proj.put"}, {"project", project}});
   auto ok = a->Wait("proj.ok");
   ASSERT_TRUE(ok);
@@ -272,9 +281,9 @@ struct UploadCase {
   const char* name;
   Json meta;
   std::vector<std::string> frames;
-  const char* file;      // asset file expected afterwards ("" = none)
-  std::string content;   // its bytes
-  int64_t size;          // "size" of the one asset.ok, -1 = no reply
+  const char* file;     // asset file expected afterwards ("" = none)
+  std::string content;  // its bytes
+  int64_t size;         // "size" of the one asset.ok, -1 = no reply
 };
 
 class UploadTest : public LinkTest, public ::testing::WithParamInterface<UploadCase> {};
@@ -309,15 +318,31 @@ TEST_P(UploadTest, Upload) {
 INSTANTIATE_TEST_SUITE_P(
     Link, UploadTest,
     ::testing::Values(
-        UploadCase{"single", {{"t", "asset.meta"}, {"hash", "h1"}, {"ext", "jpg"}, {"w", 3}, {"total", 0}},
-                   {"0123456789"}, "h1.jpg", "0123456789", 10},
-        UploadCase{"chunked", {{"t", "asset.meta"}, {"hash", "h2"}, {"w", 5}, {"h", 6}, {"total", 10}},
-                   {"abcd", "efghij", "ignored"}, "h2.png", "abcdefghij", 10},
-        UploadCase{"chunkedOvershoot", {{"t", "asset.meta"}, {"hash", "h3"}, {"total", "3"}}, {"ab", "cdef"}, "h3.png",
-                   "abcdef", 6},
+        UploadCase{"single",
+                   {{"t", "asset.meta"}, {"hash", "h1"}, {"ext", "jpg"}, {"w", 3}, {"total", 0}},
+                   {"0123456789"},
+                   "h1.jpg",
+                   "0123456789",
+                   10},
+        UploadCase{"chunked",
+                   {{"t", "asset.meta"}, {"hash", "h2"}, {"w", 5}, {"h", 6}, {"total", 10}},
+                   {"abcd", "efghij", "ignored"},
+                   "h2.png",
+                   "abcdefghij",
+                   10},
+        UploadCase{"chunkedOvershoot",
+                   {{"t", "asset.meta"}, {"hash", "h3"}, {"total", "3"}},
+                   {"ab", "cdef"},
+                   "h3.png",
+                   "abcdef",
+                   6},
         UploadCase{"emptyExtSingle", {{"t", "asset.meta"}, {"hash", "h4"}, {"ext", ""}}, {"xy"}, "h4.png", "xy", 2},
-        UploadCase{"emptyExtChunked", {{"t", "asset.meta"}, {"hash", "h5"}, {"ext", ""}, {"total", 2}}, {"x", "y"},
-                   "h5.png", "xy", 2},
+        UploadCase{"emptyExtChunked",
+                   {{"t", "asset.meta"}, {"hash", "h5"}, {"ext", ""}, {"total", 2}},
+                   {"x", "y"},
+                   "h5.png",
+                   "xy",
+                   2},
         UploadCase{"emptyFrameIgnored", {{"t", "asset.meta"}, {"hash", "h6"}}, {"", "z"}, "h6.png", "z", 1},
         UploadCase{"noHash", {{"t", "asset.meta"}, {"total", 0}}, {"zz"}, "", "", -1},
         UploadCase{"slashInHash", {{"t", "asset.meta"}, {"hash", "../evil"}}, {"zz"}, "", "", -1},
@@ -451,7 +476,7 @@ TEST_F(LinkTest, AssetRequest) {
 struct StateCase {
   const char* name;
   Json push;
-  Json state;        // what every ready peer receives
+  Json state;         // what every ready peer receives
   std::string shown;  // what the host was handed
 };
 
@@ -477,15 +502,24 @@ TEST_P(StateTest, ShownAndRelayedToEveryReadyPeer) {
 INSTANTIATE_TEST_SUITE_P(
     Link, StateTest,
     ::testing::Values(
-        StateCase{"stateWithoutText", {{"ctl", "w1"}, {"on", true}, {"fill", "#FF0000"}},
-                  {{"t", "state"}, {"ctl", "w1"}, {"on", true}, {"fill", "#FF0000"}}, "w1|1||#FF0000|"},
-        StateCase{"read",
-                  {{"ctl", "r1"}, {"read", true}, {"text", "21.5"}, {"hasVal", true}, {"value", 21.5},
-                   {"textColor", "#FFF"}},
-                  {{"t", "state"}, {"ctl", "r1"}, {"on", false}, {"read", true}, {"hasVal", true}, {"value", 21.5},
-                   {"text", "21.5"}, {"textColor", "#FFF"}},
-                  "read:r1|21.5|#FFF|21.500000|-"},
-        StateCase{"readWithSpan", {{"ctl", "r2"}, {"read", "true"}, {"hasSpan", true}, {"span", "4"}},
+        StateCase{"stateWithoutText",
+                  {{"ctl", "w1"}, {"on", true}, {"fill", "#FF0000"}},
+                  {{"t", "state"}, {"ctl", "w1"}, {"on", true}, {"fill", "#FF0000"}},
+                  "w1|1||#FF0000|"},
+        StateCase{
+            "read",
+            {{"ctl", "r1"}, {"read", true}, {"text", "21.5"}, {"hasVal", true}, {"value", 21.5}, {"textColor", "#FFF"}},
+            {{"t", "state"},
+             {"ctl", "r1"},
+             {"on", false},
+             {"read", true},
+             {"hasVal", true},
+             {"value", 21.5},
+             {"text", "21.5"},
+             {"textColor", "#FFF"}},
+            "read:r1|21.5|#FFF|21.500000|-"},
+        StateCase{"readWithSpan",
+                  {{"ctl", "r2"}, {"read", "true"}, {"hasSpan", true}, {"span", "4"}},
                   {{"t", "state"}, {"ctl", "r2"}, {"on", false}, {"read", true}, {"hasSpan", true}, {"span", 4.0}},
                   "read:r2|||-|4.000000"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -495,8 +529,12 @@ TEST_F(LinkTest, TestMessageAnswersWithTheSendResult) {
   a->Send({{"t", "test"}, {"target", "dev1"}, {"data", "PWR ON"}});
   auto r = a->Wait("test.result");
   ASSERT_TRUE(r);
-  EXPECT_EQ(*r, (Json{{"t", "test.result"}, {"target", "dev1"}, {"ok", true}, {"err", ""},
-                      {"reply", "echo:PWR ON:ascii"}, {"replyHex", ""}}));
+  EXPECT_EQ(*r, (Json{{"t", "test.result"},
+                      {"target", "dev1"},
+                      {"ok", true},
+                      {"err", ""},
+                      {"reply", "echo:PWR ON:ascii"},
+                      {"replyHex", ""}}));
   a->Send({{"t", "test"}, {"target", "nope"}, {"format", "hex"}});
   r = a->Wait("test.result");
   ASSERT_TRUE(r);
@@ -545,22 +583,22 @@ TEST_P(BadInputTest, OnlyThatConnectionSuffers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Link, BadInputTest,
-    ::testing::Values(
-        BadCase{"frameTooLong", TestPeer::Frame(2, "xx", 67108865), true},
-        BadCase{"hugeLength", TestPeer::Frame(1, "", 0xFFFFFFFFu), true},
-        BadCase{"unknownKind", TestPeer::Frame(7, "whatever"), false},
-        BadCase{"emptyJsonFrame", TestPeer::Frame(1, ""), false},
-        BadCase{"notJson", TestPeer::Frame(1, "{not json"), false},
-        BadCase{"badUtf8", TestPeer::Frame(1, "{\"t\":\"hb\",\"x\":\"\xff\xfe\"}"), false},
-        BadCase{"jsonArray", TestPeer::Frame(1, "[1,2]"), false},
-        BadCase{"noType", TestPeer::Frame(1, "{\"ts\":1}"), false},
-        BadCase{"typeNotText", TestPeer::Frame(1, "{\"t\":5}"), false},
-        BadCase{"unknownType", TestPeer::Frame(1, "{\"t\":\"HB\"}"), false},
-        BadCase{"deepNesting", TestPeer::Frame(1, std::string(100000, '[') + std::string(100000, ']')), false},
-        BadCase{"intNotNumber", TestPeer::Frame(1, "{\"t\":\"hello\",\"w\":\"wide\"}"), true},
-        BadCase{"intOutOfRange", TestPeer::Frame(1, "{\"t\":\"hello\",\"w\":99999999999}"), true},
-        BadCase{"boolObject", TestPeer::Frame(1, "{\"t\":\"state.push\",\"on\":{}}"), true},
-        BadCase{"textArray", TestPeer::Frame(1, "{\"t\":\"evt\",\"ctl\":[1]}"), true}),
+    ::testing::Values(BadCase{"frameTooLong", TestPeer::Frame(2, "xx", 67108865), true},
+                      BadCase{"hugeLength", TestPeer::Frame(1, "", 0xFFFFFFFFu), true},
+                      BadCase{"unknownKind", TestPeer::Frame(7, "whatever"), false},
+                      BadCase{"emptyJsonFrame", TestPeer::Frame(1, ""), false},
+                      BadCase{"notJson", TestPeer::Frame(1, "{not json"), false},
+                      BadCase{"badUtf8", TestPeer::Frame(1, "{\"t\":\"hb\",\"x\":\"\xff\xfe\"}"), false},
+                      BadCase{"jsonArray", TestPeer::Frame(1, "[1,2]"), false},
+                      BadCase{"noType", TestPeer::Frame(1, "{\"ts\":1}"), false},
+                      BadCase{"typeNotText", TestPeer::Frame(1, "{\"t\":5}"), false},
+                      BadCase{"unknownType", TestPeer::Frame(1, "{\"t\":\"HB\"}"), false},
+                      BadCase{"deepNesting", TestPeer::Frame(1, std::string(100000, '[') + std::string(100000, ']')),
+                              false},
+                      BadCase{"intNotNumber", TestPeer::Frame(1, "{\"t\":\"hello\",\"w\":\"wide\"}"), true},
+                      BadCase{"intOutOfRange", TestPeer::Frame(1, "{\"t\":\"hello\",\"w\":99999999999}"), true},
+                      BadCase{"boolObject", TestPeer::Frame(1, "{\"t\":\"state.push\",\"on\":{}}"), true},
+                      BadCase{"textArray", TestPeer::Frame(1, "{\"t\":\"evt\",\"ctl\":[1]}"), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkTest, PeerThatStopsReadingStallsOnlyItself) {

@@ -50,11 +50,18 @@ TEST(ActionReader, SeekPosition) {
     std::optional<double> want;  // none = the read fails
   };
   const Case cases[] = {
-      {"{}", -1.0},                     {R"({"vxSeek":null})", -1.0},   {R"({"vxSeek":42.5})", 42.5},
-      {R"({"vxSeek":7})", 7.0},         {R"({"vxSeek":true})", 1.0},    {R"({"vxSeek":false})", 0.0},
-      {R"({"vxSeek":"12.5"})", 12.5},   {R"({"vxSeek":" -3 "})", -3.0},
-      {R"({"vxSeek":{}})", std::nullopt}, {R"({"vxSeek":[]})", std::nullopt},
-      {R"({"vxSeek":"abc"})", std::nullopt}, {R"({"vxSeek":"12,5"})", std::nullopt},
+      {"{}", -1.0},
+      {R"({"vxSeek":null})", -1.0},
+      {R"({"vxSeek":42.5})", 42.5},
+      {R"({"vxSeek":7})", 7.0},
+      {R"({"vxSeek":true})", 1.0},
+      {R"({"vxSeek":false})", 0.0},
+      {R"({"vxSeek":"12.5"})", 12.5},
+      {R"({"vxSeek":" -3 "})", -3.0},
+      {R"({"vxSeek":{}})", std::nullopt},
+      {R"({"vxSeek":[]})", std::nullopt},
+      {R"({"vxSeek":"abc"})", std::nullopt},
+      {R"({"vxSeek":"12,5"})", std::nullopt},
       {R"({"vxSeek":""})", std::nullopt},
   };
   for (const Case& c : cases) {
@@ -125,11 +132,11 @@ TEST(CmdSet, GraphQueries) {
   EXPECT_EQ(s.FindGroup("g2"), &s.groups[1]);
   EXPECT_EQ(s.FindGroup(""), nullptr);
 
-  EXPECT_TRUE(s.IsInnerEdge(&s.edges[1], "g1"));    // a -> b
+  EXPECT_TRUE(s.IsInnerEdge(&s.edges[1], "g1"));  // a -> b
   EXPECT_FALSE(s.IsInnerEdge(&s.edges[1], ""));
   EXPECT_FALSE(s.IsInnerEdge(&s.edges[1], "g2"));
-  EXPECT_FALSE(s.IsInnerEdge(&s.edges[2], "g1"));   // from a node of another group
-  EXPECT_FALSE(s.IsInnerEdge(&s.edges[3], "g1"));   // to a missing node
+  EXPECT_FALSE(s.IsInnerEdge(&s.edges[2], "g1"));  // from a node of another group
+  EXPECT_FALSE(s.IsInnerEdge(&s.edges[3], "g1"));  // to a missing node
   EXPECT_FALSE(s.IsInnerEdge(nullptr, "g1"));
 
   // start is skipped, a and b have inner incoming edges, c's only edge comes from outside.

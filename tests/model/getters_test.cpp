@@ -18,13 +18,22 @@ TEST(Getters, IntegerRoundsTiesToEvenThenChecksRange) {
     std::optional<int> want;  // none = the read fails
   };
   const Case cases[] = {
-      {"1280.5", 1280},     {"1281.5", 1282},          {"-2.5", -2},
-      {"\"1280\"", 7},      {"true", 7},               {"null", 7},
-      {"{}", 7},            {"2147483647", 2147483647}, {"-2147483648", -2147483648},
-      {"2147483648", std::nullopt}, {"-2147483649", std::nullopt},
-      {"2147483647.4", 2147483647}, {"2147483647.5", std::nullopt},  // rounds to 2^31 first
-      {"-2147483648.5", -2147483648},                                // ties to even stays in range
-      {"1e300", std::nullopt},      {"18446744073709551615", std::nullopt},
+      {"1280.5", 1280},
+      {"1281.5", 1282},
+      {"-2.5", -2},
+      {"\"1280\"", 7},
+      {"true", 7},
+      {"null", 7},
+      {"{}", 7},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483648},
+      {"2147483648", std::nullopt},
+      {"-2147483649", std::nullopt},
+      {"2147483647.4", 2147483647},
+      {"2147483647.5", std::nullopt},  // rounds to 2^31 first
+      {"-2147483648.5", -2147483648},  // ties to even stays in range
+      {"1e300", std::nullopt},
+      {"18446744073709551615", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
@@ -46,8 +55,16 @@ TEST(Getters, TextFloatBool) {
     const char* want;
   };
   const SCase texts[] = {
-      {"\"x\"", "x"}, {"5", "5"}, {"-5", "-5"}, {"1.5", "1.5"}, {"true", "True"}, {"false", "False"},
-      {"{\"a\":1}", "{\"a\":1}"}, {"[1,2]", "[1,2]"}, {"null", "def"}, {"\"\"", ""},
+      {"\"x\"", "x"},
+      {"5", "5"},
+      {"-5", "-5"},
+      {"1.5", "1.5"},
+      {"true", "True"},
+      {"false", "False"},
+      {"{\"a\":1}", "{\"a\":1}"},
+      {"[1,2]", "[1,2]"},
+      {"null", "def"},
+      {"\"\"", ""},
   };
   for (const SCase& c : texts) {
     SCOPED_TRACE(c.json);
@@ -62,7 +79,12 @@ TEST(Getters, TextFloatBool) {
   };
   const float inf = INFINITY;
   const FCase floats[] = {
-      {"1", 1.0f}, {"0.1", 0.1f}, {"1e39", inf}, {"-1e39", -inf}, {"\"1\"", 9.0f}, {"true", 9.0f},
+      {"1", 1.0f},
+      {"0.1", 0.1f},
+      {"1e39", inf},
+      {"-1e39", -inf},
+      {"\"1\"", 9.0f},
+      {"true", 9.0f},
       {"3.4028235e38", FLT_MAX},  // just above the largest float, rounds down to it
       {"3.4028236e38", inf},
   };

@@ -15,8 +15,9 @@ TEST(ZvJson, DumpIsCompactInMemberOrder) {
   m["s"] = "a\"b\\c\nd\x01 中文/";
   m["z"] = nullptr;
   m["list"] = Json::array({1, "x", Json::object({{"k", false}})});
-  EXPECT_EQ(ZvJson::Dump(m),
-            R"({"t":"sub","n":5,"b":true,"f":1.0,"g":0.1,"s":"a\"b\\c\nd\u0001 中文/","z":null,"list":[1,"x",{"k":false}]})");
+  EXPECT_EQ(
+      ZvJson::Dump(m),
+      R"({"t":"sub","n":5,"b":true,"f":1.0,"g":0.1,"s":"a\"b\\c\nd\u0001 中文/","z":null,"list":[1,"x",{"k":false}]})");
   EXPECT_EQ(ZvJson::Dump(Json("bad \xFF byte")), "\"bad \xEF\xBF\xBD byte\"");
 }
 

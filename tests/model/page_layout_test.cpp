@@ -50,8 +50,10 @@ TEST(TabQueries, TabOfWidgetWalksAtMostEightAncestors) {
   std::string widgets;
   for (int i = 0; i < 10; ++i) {
     widgets += "{\"id\":\"w" + std::to_string(i) + "\"";
-    if (i < 9) widgets += ",\"parent\":\"w" + std::to_string(i + 1) + "\"";
-    else widgets += ",\"tab\":\"t\"";
+    if (i < 9)
+      widgets += ",\"parent\":\"w" + std::to_string(i + 1) + "\"";
+    else
+      widgets += ",\"tab\":\"t\"";
     widgets += "},";
   }
   widgets += R"({"id":"orphan","parent":"missing"})";
@@ -211,7 +213,7 @@ TEST(ContentWindow, VerticalHorizontalAndTabFiltered) {
 
   const ZvPage::ContentWin h = p.ContentWindowOf(p.WidgetOnPage("hbox"), "t1");
   EXPECT_TRUE(h.valid && h.hasCont);
-  EXPECT_FLOAT_EQ(h.x1, 450);   // h2 is on another tab
+  EXPECT_FLOAT_EQ(h.x1, 450);  // h2 is on another tab
   EXPECT_FLOAT_EQ(h.padL, 5);  // the active tab's settings
   EXPECT_FLOAT_EQ(h.spaceW, 455);
   EXPECT_FLOAT_EQ(h.minX, -255);
@@ -244,9 +246,8 @@ TEST(Overlay, RectangleAndViewportTest) {
     int wantW, wantX;
   };
   const Case cases[] = {
-      {true, 0, -1, 1920, 0},   {true, 800, -1, 800, 560}, {true, 800, 1500, 800, 1120},
-      {true, 2500, -1, 2500, 0}, {true, 800, 0, 800, 0},   {false, 800, -1, 1920, 0},
-      {false, 800, 300, 1920, 0},
+      {true, 0, -1, 1920, 0}, {true, 800, -1, 800, 560}, {true, 800, 1500, 800, 1120}, {true, 2500, -1, 2500, 0},
+      {true, 800, 0, 800, 0}, {false, 800, -1, 1920, 0}, {false, 800, 300, 1920, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.overlay << " " << c.w << " " << c.x);

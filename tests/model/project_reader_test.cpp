@@ -15,8 +15,11 @@ TEST(ProjectReader, RefusesFaultyDocumentsWhole) {
   const std::string deep = "{\"x\":" + std::string(300, '[') + std::string(300, ']') + "}";
   const char* pageWith = R"({"pages":[{"widgets":[{"id":"ok"}], )";
   const std::string cases[] = {
-      R"({"pages":[)",                                  // truncated text
-      "[]", "5", "\"text\"", "null",                    // root not an object
+      R"({"pages":[)",  // truncated text
+      "[]",
+      "5",
+      "\"text\"",
+      "null",  // root not an object
       R"({"pages":[null]})",
       R"({"pages":[5]})",
       R"({"pages":[{"widgets":[null]}]})",
@@ -43,7 +46,7 @@ TEST(ProjectReader, RefusesFaultyDocumentsWhole) {
       R"({"cmdSets":[{"nodes":[{"id":"n","act":{"vxSeek":"x"}}]}]})",
       R"({"pages":[{"widgets":[{"actions":{"click":[{"kind":"run","targets":[{"widget":"b","ms":3e10}]}]}}]}]})",
       std::string(pageWith) + R"("tabs":[{"id":"t","acts":[{"swvis":9e9}]}]}]})",
-      deep,                                             // nesting deeper than the limit
+      deep,  // nesting deeper than the limit
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text.substr(0, 120));
@@ -71,9 +74,7 @@ TEST(ProjectReader, OddDocumentsStillRead) {
          EXPECT_TRUE(p.pages.empty() && p.targets.empty() && p.cmdSets.empty() && p.assets.empty());
        }},
       {R"({"pages":[{"widgets":{},"tabs":5,"onEnter":"x","bg":5}]})",
-       [](const ZvProject& p) {
-         EXPECT_EQ(p.pages[0], ZvPage{});
-       }},
+       [](const ZvProject& p) { EXPECT_EQ(p.pages[0], ZvPage{}); }},
       {R"({"pages":[{"widgets":[{"style":[1],"poll":"x","bind":[],"actions":[]}]}]})",
        [](const ZvProject& p) { EXPECT_EQ(p.pages[0].widgets[0], ZvWidget{}); }},
       {R"({"targets":[null,{"proto":"TCP","port":"80"}]})",

@@ -44,7 +44,11 @@ TEST(WidgetReader, FixUps) {
     std::function<void(const ZvWidget&)> check;
   };
   const Case cases[] = {
-      {R"({"type":"frame"})", [](const ZvWidget& w) { EXPECT_EQ(w.type, "group"); EXPECT_EQ(w.fill, "#00000000"); }},
+      {R"({"type":"frame"})",
+       [](const ZvWidget& w) {
+         EXPECT_EQ(w.type, "group");
+         EXPECT_EQ(w.fill, "#00000000");
+       }},
       {R"({"type":"frame","style":{"fill":""}})", [](const ZvWidget& w) { EXPECT_EQ(w.fill, "#00000000"); }},
       {R"({"type":"frame","style":{"fill":"#112233"}})", [](const ZvWidget& w) { EXPECT_EQ(w.fill, "#112233"); }},
       {R"({"type":"toggle","poll":{"on":true,"cmd":"Q?","hex":true,"ms":500}})",
@@ -63,12 +67,22 @@ TEST(WidgetReader, FixUps) {
       {R"({"poll":{"ms":0}})", [](const ZvWidget& w) { EXPECT_EQ(w.bind.pollMs, 2000); }},
       {R"({"bind":{"enable":true,"pollMs":500}})", [](const ZvWidget& w) { EXPECT_EQ(w.bind.pollMs, 2000); }},
       {R"({"poll":{"cmd":"old","ms":700},"bind":{"pollCmd":"new","pollMs":900}})",
-       [](const ZvWidget& w) { EXPECT_EQ(w.bind.pollCmd, "new"); EXPECT_EQ(w.bind.pollMs, 900); }},
+       [](const ZvWidget& w) {
+         EXPECT_EQ(w.bind.pollCmd, "new");
+         EXPECT_EQ(w.bind.pollMs, 900);
+       }},
       {R"({"type":"indicator","bind":{"use":"read"}})", [](const ZvWidget& w) { EXPECT_EQ(w.bind.mode, "state"); }},
       {R"({"type":"label","bind":{"use":"read"}})", [](const ZvWidget& w) { EXPECT_EQ(w.bind.mode, "read"); }},
       {R"({"bind":{"use":"","kind":""}})",
-       [](const ZvWidget& w) { EXPECT_EQ(w.bind.mode, "state"); EXPECT_EQ(w.bind.sourceKind, "poll"); }},
-      {R"({"vxK":"","qzK":""})", [](const ZvWidget& w) { EXPECT_EQ(w.vxKind, "default"); EXPECT_EQ(w.qzKind, "standby"); }},
+       [](const ZvWidget& w) {
+         EXPECT_EQ(w.bind.mode, "state");
+         EXPECT_EQ(w.bind.sourceKind, "poll");
+       }},
+      {R"({"vxK":"","qzK":""})",
+       [](const ZvWidget& w) {
+         EXPECT_EQ(w.vxKind, "default");
+         EXPECT_EQ(w.qzKind, "standby");
+       }},
       {R"({"vxK":5})", [](const ZvWidget& w) { EXPECT_EQ(w.vxKind, "5"); }},
       {R"({"style":{"clickMs":80.9}})", [](const ZvWidget& w) { EXPECT_EQ(w.clickMs, 80); }},
       {R"({"style":{"clickMs":-5}})", [](const ZvWidget& w) { EXPECT_EQ(w.clickMs, 0); }},
@@ -142,7 +156,8 @@ TEST(WidgetReader, OptionsInThreeShapes) {
 }
 
 TEST(WidgetReader, EventMapKeepsMemberOrder) {
-  const ZvWidget w = Widget(R"({"actions":{"up":[{"kind":"goto","page":"p2"}],"click":{},"down":[{},{"kind":"back"}],"change":5}})");
+  const ZvWidget w =
+      Widget(R"({"actions":{"up":[{"kind":"goto","page":"p2"}],"click":{},"down":[{},{"kind":"back"}],"change":5}})");
   ASSERT_EQ(w.actions.size(), 4u);
   EXPECT_EQ(w.actions[0].first, "up");
   EXPECT_EQ(w.actions[1].first, "click");
@@ -165,14 +180,16 @@ TEST(LetterSpacing, InsertsThinSpaces) {
   const Case cases[] = {
       {"AB", 8, 20, "A" + kThin + kThin + "B"},
       {"AB", 10, 20, "A" + kThin + kThin + "B"},  // 2.5 rounds to even
-      {"AB", 2, 20, "AB"},                       // n < 1
+      {"AB", 2, 20, "AB"},                        // n < 1
       {"AB", 0, 20, "AB"},
       {"AB", -4, 20, "AB"},
       {"AB", 100, 20, "A" + kThin + kThin + kThin + kThin + "B"},  // at most 4
-      {"AB", 0.2f, 0, "A" + kThin + "B"},                            // font size at least 1
-      {"A\nB", 4, 20, "A" + kThin + "\nB"},                         // none after a line feed
+      {"AB", 0.2f, 0, "A" + kThin + "B"},                          // font size at least 1
+      {"A\nB", 4, 20, "A" + kThin + "\nB"},                        // none after a line feed
       {"", 8, 20, ""},
-      {"\xF0\x9F\x98\x80" "B", 4, 20, "\xF0\x9F\x98\x80" + kThin + "B"},  // a surrogate pair stays whole
+      {"\xF0\x9F\x98\x80"
+       "B",
+       4, 20, "\xF0\x9F\x98\x80" + kThin + "B"},  // a surrogate pair stays whole
       {"中文", 4, 20, "中" + kThin + "文"},
   };
   for (const Case& c : cases) {

@@ -40,9 +40,11 @@ TEST_P(WidgetEventsTest, GestureRaisesEvents) {
 }
 
 const GestureCase kGestures[] = {
-    {"button tap", [](WidgetHarness& h) { Tap(h, "btn"); },
+    {"button tap",
+     [](WidgetHarness& h) { Tap(h, "btn"); },
      {{"btn", "down", ""}, {"btn", "up", ""}, {"btn", "click", ""}}},
-    {"button long press", [](WidgetHarness& h) { LongPress(h, "btn"); },
+    {"button long press",
+     [](WidgetHarness& h) { LongPress(h, "btn"); },
      {{"btn", "down", ""}, {"btn", "up", ""}, {"btn", "click", ""}}},
     {"button released outside",
      [](WidgetHarness& h) {
@@ -51,17 +53,30 @@ const GestureCase kGestures[] = {
        h.Frame();
      },
      {{"btn", "down", ""}, {"btn", "up", ""}}},
-    {"unknown type is a button", [](WidgetHarness& h) { Tap(h, "unknown"); },
+    {"unknown type is a button",
+     [](WidgetHarness& h) { Tap(h, "unknown"); },
      {{"unknown", "down", ""}, {"unknown", "up", ""}, {"unknown", "click", ""}}},
     {"lockbutton twice",
      [](WidgetHarness& h) {
        Tap(h, "lock");
        Tap(h, "lock");
      },
-     {{"lock", "down", ""}, {"lock", "up", ""}, {"lock", "click", "1"}, {"lock", "change", "1"}, {"lock", "on", ""},
-      {"lock", "down", ""}, {"lock", "up", ""}, {"lock", "click", "0"}, {"lock", "change", "0"}, {"lock", "off", ""}}},
-    {"toggle tap while off", [](WidgetHarness& h) { Tap(h, "toggle"); },
-     {{"toggle", "down", "0"}, {"toggle", "up", "0"}, {"toggle", "click", "1"}, {"toggle", "change", "1"},
+     {{"lock", "down", ""},
+      {"lock", "up", ""},
+      {"lock", "click", "1"},
+      {"lock", "change", "1"},
+      {"lock", "on", ""},
+      {"lock", "down", ""},
+      {"lock", "up", ""},
+      {"lock", "click", "0"},
+      {"lock", "change", "0"},
+      {"lock", "off", ""}}},
+    {"toggle tap while off",
+     [](WidgetHarness& h) { Tap(h, "toggle"); },
+     {{"toggle", "down", "0"},
+      {"toggle", "up", "0"},
+      {"toggle", "click", "1"},
+      {"toggle", "change", "1"},
       {"toggle", "on", ""}}},
     {"toggle twice",
      [](WidgetHarness& h) {
@@ -69,7 +84,10 @@ const GestureCase kGestures[] = {
        h.TakeEvents();
        Tap(h, "toggle");
      },
-     {{"toggle", "down", "1"}, {"toggle", "up", "1"}, {"toggle", "click", "0"}, {"toggle", "change", "0"},
+     {{"toggle", "down", "1"},
+      {"toggle", "up", "1"},
+      {"toggle", "click", "0"},
+      {"toggle", "change", "0"},
       {"toggle", "off", ""}}},
     {"cool-down: second tap within a second",
      [](WidgetHarness& h) {
@@ -98,7 +116,8 @@ const GestureCase kGestures[] = {
        Tap(h, "inlist");
      },
      {{"inlist", "down", ""}, {"inlist", "up", ""}, {"inlist", "click", ""}}},
-    {"noInput lets touches through to the widget below", [](WidgetHarness& h) { Tap(h, "glass"); },
+    {"noInput lets touches through to the widget below",
+     [](WidgetHarness& h) { Tap(h, "glass"); },
      {{"under", "down", ""}, {"under", "up", ""}, {"under", "click", ""}}},
     {"label, readout, image, indicator, group: down and up",
      [](WidgetHarness& h) {
@@ -106,9 +125,16 @@ const GestureCase kGestures[] = {
        h.hooks.Tap(Vec2(300, 450));  // the group's empty corner
        h.Frame();
      },
-     {{"label", "down", ""}, {"label", "up", ""}, {"readout", "down", ""}, {"readout", "up", ""},
-      {"image", "down", ""}, {"image", "up", ""}, {"indicator", "down", ""}, {"indicator", "up", ""},
-      {"group", "down", ""}, {"group", "up", ""}}},
+     {{"label", "down", ""},
+      {"label", "up", ""},
+      {"readout", "down", ""},
+      {"readout", "up", ""},
+      {"image", "down", ""},
+      {"image", "up", ""},
+      {"indicator", "down", ""},
+      {"indicator", "up", ""},
+      {"group", "down", ""},
+      {"group", "up", ""}}},
     // A progress bar's track and fill take no hits, so a tap finds nothing to press.
     {"progress has nothing to hit", [](WidgetHarness& h) { Tap(h, "progress"); }, {}},
     // A bare object of a type whose builder comes later has no graphic to hit yet.
@@ -133,7 +159,8 @@ void PrintTo(const GestureCase& c, std::ostream* os) { *os << c.name; }
 INSTANTIATE_TEST_SUITE_P(Gestures, WidgetEventsTest, testing::ValuesIn(kGestures),
                          [](const testing::TestParamInfo<GestureCase>& i) {
                            std::string n;
-                           for (char c : std::string(i.param.name)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           for (char c : std::string(i.param.name))
+                             n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return n;
                          });
 
@@ -145,8 +172,8 @@ std::string SliderPage(bool seek) {
   const std::string act = seek ? R"(,"actions":{"change":[{"kind":"vxseek","vxOw2":"qz"}]})" : "";
   return R"({"screenW":1280,"screenH":800,"pages":[{"id":"p","widgets":[
       {"id":"qz","type":"qzora","x":0,"y":600,"w":100,"h":100},
-      {"id":"s","type":"slider","x":100,"y":100,"w":400,"h":40)" + act +
-         R"(,"style":{"min":0,"max":100,"initValue":0,"valueSuffix":"%"}}]}]})";
+      {"id":"s","type":"slider","x":100,"y":100,"w":400,"h":40)" +
+         act + R"(,"style":{"min":0,"max":100,"initValue":0,"valueSuffix":"%"}}]}]})";
 }
 
 // The structure of a drag: one "down", then "change" events, then "up" and "click", all with
@@ -175,14 +202,19 @@ TEST(WidgetSliderEventsTest, SeekSliderChangesOnlyOnRelease) {
   h.TakeEvents();
   h.hooks.Drag(Vec2(100, 120), Vec2(150, 120), 8);
   h.Frame();
-  EXPECT_EQ((std::vector<ZvEvent>{{"s", "down", "0%"}, {"s", "change", "12.5%"}, {"s", "up", "12.5%"},
-                                  {"s", "click", "12.5%"}}),
+  EXPECT_EQ((std::vector<ZvEvent>{
+                {"s", "down", "0%"}, {"s", "change", "12.5%"}, {"s", "up", "12.5%"}, {"s", "click", "12.5%"}}),
             h.TakeEvents());
 }
 
 TEST(WidgetSliderEventsTest, ValuesAreTrimmedToTwoDecimals) {
-  struct Case { double v; const char* suffix; const char* want; };
-  const Case cases[] = {{3, "", "3"}, {1.0 / 3, "", "0.33"}, {12.5, "%", "12.5%"}, {2.005, "x", "2.01x"}, {-0.001, "", "0"}};
+  struct Case {
+    double v;
+    const char* suffix;
+    const char* want;
+  };
+  const Case cases[] = {
+      {3, "", "3"}, {1.0 / 3, "", "0.33"}, {12.5, "%", "12.5%"}, {2.005, "x", "2.01x"}, {-0.001, "", "0"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.want);
     ZvWidget w;
@@ -214,9 +246,10 @@ TEST(WidgetDropdownEventsTest, OpenChooseAndClose) {
   h.hooks.Tap(rowAt(1));
   h.Frame();
   // Opening carries the value chosen before; the choice carries the option's value.
-  EXPECT_EQ((std::vector<ZvEvent>{{"dropdown", "down", ""}, {"dropdown", "up", ""}, {"dropdown", "click", "on"},
-                                  {"dropdown", "change", "on"}}),
-            h.TakeEvents());
+  EXPECT_EQ(
+      (std::vector<ZvEvent>{
+          {"dropdown", "down", ""}, {"dropdown", "up", ""}, {"dropdown", "click", "on"}, {"dropdown", "change", "on"}}),
+      h.TakeEvents());
   EXPECT_EQ("开", h.Rec("dropdown")->txt->Text());
   // An option with an empty value sends its key.
   h.hooks.Tap(dd);

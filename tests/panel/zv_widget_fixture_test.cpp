@@ -95,7 +95,10 @@ TEST_F(WidgetFixtureTest, EveryTypeBuildsItsObject) {
 }
 
 TEST_F(WidgetFixtureTest, PlacementFollowsTheDesignRectangle) {
-  struct Case { const char* id; platform::Rect want; };
+  struct Case {
+    const char* id;
+    platform::Rect want;
+  };
   const Case cases[] = {
       {"btn", {20, 800 - 80, 160, 60}},
       {"slider", {380, 800 - 160, 400, 50}},
@@ -176,7 +179,9 @@ TEST(WidgetRegistrationTest, ScrollBoxSeamsReceiveViewportsAndTheirChildren) {
     calls.push_back("content:" + vp.Id());
     EXPECT_TRUE(vp.content) << "the layer exists when the seam runs";
   };
-  h.ctx.bindBoxDragTo = [&](platform::UiObject& o, WidgetUI& vp) { calls.push_back("drag:" + o.Name() + ">" + vp.Id()); };
+  h.ctx.bindBoxDragTo = [&](platform::UiObject& o, WidgetUI& vp) {
+    calls.push_back("drag:" + o.Name() + ">" + vp.Id());
+  };
   h.Build(R"({"screenW":1280,"screenH":800,"pages":[{"id":"p","widgets":[
       {"id":"list","type":"scrolllist","x":100,"y":200,"w":200,"h":400},
       {"id":"box","type":"group","tabBox":true,"x":400,"y":200,"w":0.4,"h":400},

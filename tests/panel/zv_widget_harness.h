@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QColor>
 #include <QImage>
 #include <cstdlib>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <string>
 #include <tuple>
-#include <unistd.h>
 #include <vector>
 
 #include "model/ZvJson.h"
@@ -18,8 +18,8 @@
 #include "panel/WidgetUI.h"
 #include "panel/ZvColor.h"
 #include "panel/ZvEffects.h"
-#include "panel/ZvStateDisplay.h"
 #include "panel/ZvPanelContext.h"
+#include "panel/ZvStateDisplay.h"
 #include "panel/ZvWidgetFactory.h"
 #include "panel/ZvWidgetLookup.h"
 #include "platform/gfx/GuiRuntime.h"

@@ -15,17 +15,15 @@ void ExpectColor(const ZvRgba& want, const ZvRgba& got) {
 }
 
 TEST(ZvLookTest, SkinRadius) {
-  struct Case { const char* type; float radius, w, h, want; bool clamped; };
+  struct Case {
+    const char* type;
+    float radius, w, h, want;
+    bool clamped;
+  };
   const Case cases[] = {
-      {"button", 30, 100, 40, 20, true},
-      {"button", 8, 100, 40, 8, false},
-      {"button", 20.005f, 100, 40, 20, false},
-      {"button", -4, 100, 40, 0, false},
-      {"toggle", 8, 120, 50, 25, false},
-      {"toggle", 8, 120, -50, 0, true},
-      {"button", NAN, 100, 40, 0, false},
-      {"button", 8, NAN, 40, 0, true},
-      {"button", 8, -10, 40, 0, true},
+      {"button", 30, 100, 40, 20, true},  {"button", 8, 100, 40, 8, false},  {"button", 20.005f, 100, 40, 20, false},
+      {"button", -4, 100, 40, 0, false},  {"toggle", 8, 120, 50, 25, false}, {"toggle", 8, 120, -50, 0, true},
+      {"button", NAN, 100, 40, 0, false}, {"button", 8, NAN, 40, 0, true},   {"button", 8, -10, 40, 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.type << " r=" << c.radius << " " << c.w << "x" << c.h);
@@ -36,11 +34,13 @@ TEST(ZvLookTest, SkinRadius) {
 }
 
 TEST(ZvLookTest, BorderWidth) {
-  struct Case { const char* type; float bw, w, h, want; };
+  struct Case {
+    const char* type;
+    float bw, w, h, want;
+  };
   const Case cases[] = {
-      {"button", 2, 100, 40, 2},      {"button", 50, 100, 40, 19},  {"button", 5, 10, 3, 0.5f},
-      {"dropdown", 0, 100, 40, 1},    {"button", 0, 100, 40, 0},    {"button", -3, 100, 40, 0},
-      {"button", NAN, 100, 40, 0},    {"button", 2, 1, 1, 0},
+      {"button", 2, 100, 40, 2}, {"button", 50, 100, 40, 19}, {"button", 5, 10, 3, 0.5f},  {"dropdown", 0, 100, 40, 1},
+      {"button", 0, 100, 40, 0}, {"button", -3, 100, 40, 0},  {"button", NAN, 100, 40, 0}, {"button", 2, 1, 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.type << " bw=" << c.bw << " " << c.w << "x" << c.h);
@@ -72,25 +72,62 @@ TEST(ZvLookTest, ButtonLook) {
   };
   const Case cases[] = {
       {"idle", {.type = "button", .fill = "#FF0000"}, false, false, false, fill, {1, 0, 0, 1}},
-      {"image hides fill", {.type = "button", .fill = "#232C38", .image = "h1", .imageTint = 0.5f},
-       false, true, false, ZvColor::WithAlpha(def, 0), {1, 1, 1, 0.5f}},
-      {"disabled", {.coolNow = true, .type = "button", .fill = "#FF0000"}, false, false, false,
-       disabledBase, {0.46f, 0, 0, 1}},
-      {"pressed half", {.press = true, .pressK = 0.5f, .type = "button", .fill = "#FF0000"}, true,
-       false, false, {0.875f, 0, 0, 1}, {0.86f, 0, 0, 1}},
+      {"image hides fill",
+       {.type = "button", .fill = "#232C38", .image = "h1", .imageTint = 0.5f},
+       false,
+       true,
+       false,
+       ZvColor::WithAlpha(def, 0),
+       {1, 1, 1, 0.5f}},
+      {"disabled",
+       {.coolNow = true, .type = "button", .fill = "#FF0000"},
+       false,
+       false,
+       false,
+       disabledBase,
+       {0.46f, 0, 0, 1}},
+      {"pressed half",
+       {.press = true, .pressK = 0.5f, .type = "button", .fill = "#FF0000"},
+       true,
+       false,
+       false,
+       {0.875f, 0, 0, 1},
+       {0.86f, 0, 0, 1}},
       {"pressed with fillActive",
        {.press = true, .pressK = 1, .type = "button", .fill = "#232C38", .fillActive = "#00FF00"},
-       true, false, false, {0, 1, 0, 1}, {0, 1, 0, 1}},
+       true,
+       false,
+       false,
+       {0, 1, 0, 1},
+       {0, 1, 0, 1}},
       {"latched active image",
        {.latching = true, .latch = true, .type = "lockbutton", .fill = "#232C38", .imageActive = "h2"},
-       true, true, true, ZvColor::WithAlpha(def, 0), {1, 1, 1, 1}},
-      {"picture that does not load leaves the fill", {.type = "button", .fill = "#FF0000", .image = "gone",
-       .imageLoads = false}, false, false, false, fill, {1, 0, 0, 1}},
+       true,
+       true,
+       true,
+       ZvColor::WithAlpha(def, 0),
+       {1, 1, 1, 1}},
+      {"picture that does not load leaves the fill",
+       {.type = "button", .fill = "#FF0000", .image = "gone", .imageLoads = false},
+       false,
+       false,
+       false,
+       fill,
+       {1, 0, 0, 1}},
       {"pressed lockbutton not latched ignores active image",
        {.latching = true, .press = true, .type = "lockbutton", .fill = "#232C38", .imageActive = "h2"},
-       false, false, false, def, {1, 1, 1, 1}},
-      {"NaN pressK counts as 0", {.pressK = NAN, .type = "button", .fill = "#FF0000"}, false, false,
-       false, fill, {1, 0, 0, 1}},
+       false,
+       false,
+       false,
+       def,
+       {1, 1, 1, 1}},
+      {"NaN pressK counts as 0",
+       {.pressK = NAN, .type = "button", .fill = "#FF0000"},
+       false,
+       false,
+       false,
+       fill,
+       {1, 0, 0, 1}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -19,7 +19,10 @@ void ExpectColor(const ZvRgba& want, const ZvRgba& got) {
 }
 
 TEST(ZvColorTest, ParsesOrFallsBack) {
-  struct Case { const char* text; ZvRgba want; };
+  struct Case {
+    const char* text;
+    ZvRgba want;
+  };
   const Case cases[] = {
       {"#FF0000", {1, 0, 0, 1}},
       {" ff000080 ", {1, 0, 0, 128.f / 255}},
@@ -48,11 +51,13 @@ TEST(ZvColorTest, OpaqueDarkenAndLerp) {
 }
 
 TEST(ZvAlignTest, NineAnchorsClampTheCodes) {
-  struct Case { int align, valign; ZvTextAnchor want; };
+  struct Case {
+    int align, valign;
+    ZvTextAnchor want;
+  };
   const Case cases[] = {
-      {-1, 5, ZvTextAnchor::LowerLeft},   {1, 1, ZvTextAnchor::MiddleCenter},
-      {7, 0, ZvTextAnchor::UpperRight},   {0, -3, ZvTextAnchor::UpperLeft},
-      {2, 1, ZvTextAnchor::MiddleRight},  {1, 2, ZvTextAnchor::LowerCenter},
+      {-1, 5, ZvTextAnchor::LowerLeft}, {1, 1, ZvTextAnchor::MiddleCenter}, {7, 0, ZvTextAnchor::UpperRight},
+      {0, -3, ZvTextAnchor::UpperLeft}, {2, 1, ZvTextAnchor::MiddleRight},  {1, 2, ZvTextAnchor::LowerCenter},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.align << "," << c.valign);

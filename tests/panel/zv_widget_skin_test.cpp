@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "panel/ZvFx.h"
-#include "panel/ZvSkin.h"
 #include "panel/ZvRound.h"
 #include "panel/ZvRoundMask.h"
+#include "panel/ZvSkin.h"
 #include "platform/sys/PlatformLog.h"
 #include "platform/ui/UiAlphaGroup.h"
 #include "platform/ui/UiImage.h"
@@ -77,7 +77,8 @@ TEST(WidgetSkinTest, ImageLayerTintAndRoundedClip) {
     ExpectColor(Color(1, 1, 1, 1), h.Rec("b")->img2->GetColor());
   }
   ExpectColor(Color(0.502f, 0.502f, 0.502f, 1), h.Rec("c")->img2->GetColor());
-  EXPECT_FALSE(h.Rec("c")->img2->Object()->Parent()->GetComponent<platform::UiMask>()->Enabled()) << "radius 0: no clip";
+  EXPECT_FALSE(h.Rec("c")->img2->Object()->Parent()->GetComponent<platform::UiMask>()->Enabled())
+      << "radius 0: no clip";
   WidgetUI& m = *h.Rec("m");
   EXPECT_FALSE(m.img2->Enabled()) << "a missing picture leaves the layer off";
   EXPECT_GT(m.img->GetColor().a, 0.99f);

@@ -1,12 +1,12 @@
 // Pictures of assets: file names, the cache, size caps, and failures remembered until the file changes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QColor>
 #include <QImage>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "model/ZvJson.h"
@@ -30,7 +30,8 @@ class SpritesTest : public testing::Test {
     std::string err;
     auto json = ZvJson::Parse(R"({"assets":[{"hash":"imgA","ext":"png"},{"hash":"imgB","ext":""},
         {"hash":"jpg1","ext":"jpg"},{"hash":"sneaky","ext":"x/../y"},{"hash":"bad","ext":"png"}],
-        "pages":[{"id":"p","widgets":[]}]})", &err);
+        "pages":[{"id":"p","widgets":[]}]})",
+                              &err);
     ASSERT_TRUE(json) << err;
     proj = ZvProject::FromJObject(*json, &err);
     ASSERT_TRUE(proj) << err;
@@ -65,13 +66,16 @@ TEST_F(SpritesTest, FileNamesFollowTheAssetTable) {
   Png("imgB.png", 3, 3, Qt::green);
   Png("extra.png", 2, 2, Qt::blue);
   Png("jpg1.jpg", 8, 8, Qt::white, "JPG");
-  struct Case { const char* hash; bool found; };
+  struct Case {
+    const char* hash;
+    bool found;
+  };
   const Case cases[] = {
-      {"imgA", true}, {"imgB", true},     // an empty extension means ".png"
-      {"extra", true},                    // not listed: ".png" as well
-      {"jpg1", true}, {"nofile", false},  // missing: silent
-      {"", false}, {"../imgA", false}, {"a/b", false}, {".", false}, {"..", false},
-      {"sneaky", false},                  // listed with an extension that is not a plain name part
+      {"imgA", true},  {"imgB", true},     // an empty extension means ".png"
+      {"extra", true},                     // not listed: ".png" as well
+      {"jpg1", true},  {"nofile", false},  // missing: silent
+      {"", false},     {"../imgA", false}, {"a/b", false},
+      {".", false},    {"..", false},      {"sneaky", false},  // listed with an extension that is not a plain name part
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hash);

@@ -24,11 +24,15 @@ TEST(Utf8, ValidityAndLossyDecoding) {
       {"abc", true, "abc"},
       {"\xE4\xB8\xAD\xE6\x96\x87", true, "\xE4\xB8\xAD\xE6\x96\x87"},  // 中文
       {"\xF0\x9F\x98\x80", true, "\xF0\x9F\x98\x80"},                  // emoji
-      {"a\xFF" "b", false, "a" + kR + "b"},
-      {"\xE4\xB8", false, kR},                    // truncated: one replacement
-      {"\xE4\xB8" "a", false, kR + "a"},
-      {"\xC0\x80", false, kR + kR},               // overlong NUL
-      {"\xED\xA0\x80", false, kR + kR + kR},      // surrogate half
+      {"a\xFF"
+       "b",
+       false, "a" + kR + "b"},
+      {"\xE4\xB8", false, kR},  // truncated: one replacement
+      {"\xE4\xB8"
+       "a",
+       false, kR + "a"},
+      {"\xC0\x80", false, kR + kR},                    // overlong NUL
+      {"\xED\xA0\x80", false, kR + kR + kR},           // surrogate half
       {"\xF4\x90\x80\x80", false, kR + kR + kR + kR},  // above U+10FFFF
       {"\x80", false, kR},
       {"\xF0\x9F\x98", false, kR},

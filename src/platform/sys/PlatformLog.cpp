@@ -20,9 +20,12 @@ std::function<void(LogLevel, std::string_view)>& Sink() {
 
 const char* LevelTag(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return "I ";
-    case LogLevel::Warning: return "W ";
-    case LogLevel::Error: return "E ";
+    case LogLevel::Info:
+      return "I ";
+    case LogLevel::Warning:
+      return "W ";
+    case LogLevel::Error:
+      return "E ";
   }
   return "";
 }

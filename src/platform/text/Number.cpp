@@ -108,7 +108,8 @@ std::string Render(const Pattern& pat, bool negative, std::string digits, int sc
 
   std::string intPart;
   for (int i = 0; i < scale; ++i) intPart += i < static_cast<int>(digits.size()) ? digits[static_cast<size_t>(i)] : '0';
-  if (static_cast<int>(intPart.size()) < pat.minInt) intPart.insert(0, static_cast<size_t>(pat.minInt) - intPart.size(), '0');
+  if (static_cast<int>(intPart.size()) < pat.minInt)
+    intPart.insert(0, static_cast<size_t>(pat.minInt) - intPart.size(), '0');
 
   std::string frac;
   for (int i = 0; i < pat.maxFrac; ++i) {
