@@ -43,6 +43,22 @@ class StartupTest(unittest.TestCase):
         for text in ("Zelvane中控系统", "等待上传项目....", "运行宿主就绪，等待编辑器上传工程"):
             self.assertIn(text, dump)
 
+    def test_malformed_stored_project_keeps_the_empty_state(self):
+        data = tempfile.mkdtemp(prefix="zv-e2e-")
+        os.makedirs(os.path.join(data, "Zelvane"))
+        with open(os.path.join(data, "Zelvane", "project.json"), "w", encoding="utf-8") as f:
+            f.write('{"name": "坏的", "pages": [null]}')
+        tree = os.path.join(data, "t.json")
+        panel = harness.Panel(data_dir=data, exit_after=2, dump_tree=tree)
+        rc = panel.wait_exit()
+        log = panel.log()
+        self.assertEqual(rc, 0, log)
+        self.assertIn("载入本机工程失败: ", log)
+        with open(tree, encoding="utf-8") as f:
+            dump = f.read()
+        self.assertIn("等待上传项目....", dump)
+        self.assertNotIn('"Page_', dump)
+
     def test_taken_port_shows_failure_status(self):
         blocker = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         # Earlier runs may leave the port in TIME_WAIT; a listening blocker still excludes the panel.
