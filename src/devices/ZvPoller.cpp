@@ -56,6 +56,17 @@ void ZvPoller::TickBindTimeout() {
   }
 }
 
+bool ZvPoller::DueNow(const std::string& widgetId, int64_t now, int64_t periodMs) {
+  auto due = _pollDue.find(widgetId);
+  if (due == _pollDue.end()) {
+    _pollDue.emplace(widgetId, now + periodMs);  // first sight only schedules
+    return false;
+  }
+  if (now < due->second) return false;
+  due->second = now + periodMs;
+  return true;
+}
+
 void ZvPoller::TickTogglePoll() {
   ZvDeviceHost& host = _core->Host();
   auto project = host.Project();
@@ -70,13 +81,7 @@ void ZvPoller::TickTogglePoll() {
       if (b.mode == "read" && b.pollCmd.empty()) {  // watching only
         if (tid.empty()) continue;
         const int64_t d = std::max(kMinPeriodMs, b.pollMs);
-        auto due = _pollDue.find(w.id);
-        if (due == _pollDue.end()) {
-          _pollDue.emplace(w.id, now + d);
-          continue;
-        }
-        if (now < due->second) continue;
-        due->second = now + d;
+        if (!DueNow(w.id, now, d)) continue;
         if (now >= _core->_devRecvAt.Get(tid, 0) + d)
           _core->ApplyReadState(w, "", b.readNoReplyColor, false, 0, false, 0);
         continue;
@@ -106,13 +111,7 @@ void ZvPoller::TickTogglePoll() {
       }
 
       const int64_t d = std::max(kMinPeriodMs, periodMs);
-      auto due = _pollDue.find(w.id);
-      if (due == _pollDue.end()) {
-        _pollDue.emplace(w.id, now + d);
-        continue;
-      }
-      if (now < due->second) continue;
-      due->second = now + d;
+      if (!DueNow(w.id, now, d)) continue;
 
       if (kind == Kind::Command) {
         int64_t sentAt = 0;

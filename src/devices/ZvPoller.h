@@ -21,6 +21,9 @@ class ZvPoller {
   void TickBindTimeout();
 
  private:
+  // True when the widget's poll is due now (and schedules the next one); the first sight of a
+  // widget only schedules it.
+  bool DueNow(const std::string& widgetId, int64_t now, int64_t periodMs);
   std::shared_ptr<ZvDeviceCore> _core;
   std::unordered_map<std::string, int64_t> _pollDue;  // widget id -> host time of its next poll
 };
