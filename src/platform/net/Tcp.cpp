@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/net/Resolve.h"
+#include "platform/net/detail/Address.h"
 #include "platform/net/detail/TcpIo.h"
 #include "platform/net/detail/Wait.h"
 #include "platform/sys/PlatformLog.h"
@@ -22,25 +23,12 @@ namespace {
 
 using detail::Deadline;
 using detail::ErrnoText;
+using detail::MakeAddress;
 using detail::Ready;
+using detail::SetErr;
 using detail::WaitFd;
 
-void SetErr(std::string* err, const std::string& text) {
-  if (err) *err = text;
-}
-
 bool ValidPort(int port) { return port > 0 && port <= 65535; }
-
-bool MakeAddress(const std::string& ip, int port, sockaddr_in* addr, std::string* err) {
-  *addr = sockaddr_in{};
-  addr->sin_family = AF_INET;
-  addr->sin_port = htons(static_cast<uint16_t>(port));
-  if (::inet_pton(AF_INET, ip.c_str(), &addr->sin_addr) != 1) {
-    SetErr(err, "not an IPv4 address: " + ip);
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -186,21 +174,8 @@ IoStatus RecvExact(Socket& sock, char* buf, size_t n, int timeoutMs, std::string
 Socket TcpListen(int port, int backlog, std::string* err) { return TcpListenOn("0.0.0.0", port, backlog, err); }
 
 Socket TcpListenOn(const std::string& ip, int port, int backlog, std::string* err) {
-  if (port < 0 || port > 65535) {
-    SetErr(err, "invalid port " + std::to_string(port));
-    return Socket();
-  }
-  sockaddr_in addr{};
-  if (!MakeAddress(ip, port, &addr, err)) return Socket();
-  Socket sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!sock.Valid()) {
-    SetErr(err, ErrnoText(errno));
-    return Socket();
-  }
-  int on = 1;
-  ::setsockopt(sock.Fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  if (::bind(sock.Fd(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(sock.Fd(), backlog > 0 ? backlog : 1) != 0) {
+  Socket sock = detail::OpenBound(SOCK_STREAM, ip, port, false, err);
+  if (sock.Valid() && ::listen(sock.Fd(), backlog > 0 ? backlog : 1) != 0) {
     SetErr(err, ErrnoText(errno));
     return Socket();
   }

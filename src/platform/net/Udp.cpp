@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "platform/net/detail/Address.h"
 #include "platform/net/detail/Wait.h"
 
 namespace platform {
@@ -15,26 +16,13 @@ namespace {
 
 using detail::Deadline;
 using detail::ErrnoText;
+using detail::MakeAddress;
 using detail::Ready;
+using detail::SetErr;
 using detail::WaitFd;
 
 constexpr size_t kMaxDatagram = 65535;
 constexpr int kSendWaitMs = 1000;
-
-void SetErr(std::string* err, const std::string& text) {
-  if (err) *err = text;
-}
-
-bool MakeAddress(const std::string& ip, int port, sockaddr_in* addr, std::string* err) {
-  *addr = sockaddr_in{};
-  addr->sin_family = AF_INET;
-  addr->sin_port = htons(static_cast<uint16_t>(port));
-  if (::inet_pton(AF_INET, ip.c_str(), &addr->sin_addr) != 1) {
-    SetErr(err, "not an IPv4 address: " + ip);
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -43,28 +31,7 @@ Socket UdpOpen(int bindPort, bool broadcast, std::string* err) {
 }
 
 Socket UdpOpenOn(const std::string& ip, int bindPort, bool broadcast, std::string* err) {
-  if (bindPort < 0 || bindPort > 65535) {
-    SetErr(err, "invalid port " + std::to_string(bindPort));
-    return Socket();
-  }
-  sockaddr_in addr{};
-  if (!MakeAddress(ip, bindPort, &addr, err)) return Socket();
-  Socket sock(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-  if (!sock.Valid()) {
-    SetErr(err, ErrnoText(errno));
-    return Socket();
-  }
-  int on = 1;
-  ::setsockopt(sock.Fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  if (broadcast && ::setsockopt(sock.Fd(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
-    SetErr(err, ErrnoText(errno));
-    return Socket();
-  }
-  if (::bind(sock.Fd(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    SetErr(err, ErrnoText(errno));
-    return Socket();
-  }
-  return sock;
+  return detail::OpenBound(SOCK_DGRAM, ip, bindPort, broadcast, err);
 }
 
 bool UdpSendTo(Socket& sock, const std::string& ip, int port, std::string_view data, std::string* err) {

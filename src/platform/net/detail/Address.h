@@ -1,0 +1,21 @@
+// IPv4 addresses and bound sockets shared by the TCP and UDP helpers.
+#pragma once
+
+#include <netinet/in.h>
+
+#include <string>
+
+#include "platform/net/Socket.h"
+
+namespace platform::detail {
+
+void SetErr(std::string* err, const std::string& text);
+
+// ip must be an IPv4 literal.
+bool MakeAddress(const std::string& ip, int port, sockaddr_in* addr, std::string* err);
+
+// A socket of `type` (SOCK_STREAM or SOCK_DGRAM) with address reuse on (and broadcast when asked),
+// bound to ip:port; an invalid Socket and *err on failure.
+Socket OpenBound(int type, const std::string& ip, int port, bool broadcast, std::string* err);
+
+}  // namespace platform::detail
