@@ -42,17 +42,7 @@ IoStatus RecvSomeUntil(Socket& sock, char* buf, size_t cap, const Deadline& dead
   }
   if (cap == 0) return IoStatus::Ok;
   for (;;) {
-    if (sock.IsShutdown()) return IoStatus::Closed;
-    int code = 0;
-    Ready ready = WaitFd(sock.Fd(), POLLIN, deadline, &code);
-    if (ready == Ready::Timeout) {
-      SetErr(err, "receive timed out");
-      return IoStatus::Timeout;
-    }
-    if (ready == Ready::Error) {
-      SetErr(err, ErrnoText(code));
-      return IoStatus::Error;
-    }
+    if (IoStatus s = detail::WaitReadable(sock, deadline, err); s != IoStatus::Ok) return s;
     ssize_t n = ::recv(sock.Fd(), buf, cap, MSG_DONTWAIT);
     if (n > 0) {
       *got = static_cast<size_t>(n);

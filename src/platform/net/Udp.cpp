@@ -75,17 +75,7 @@ IoStatus UdpRecvFrom(Socket& sock, int timeoutMs, UdpPacket* packet, std::string
   Deadline deadline(timeoutMs);
   std::string buffer(kMaxDatagram, '\0');
   for (;;) {
-    if (sock.IsShutdown()) return IoStatus::Closed;
-    int code = 0;
-    Ready ready = WaitFd(sock.Fd(), POLLIN, deadline, &code);
-    if (ready == Ready::Timeout) {
-      SetErr(err, "receive timed out");
-      return IoStatus::Timeout;
-    }
-    if (ready == Ready::Error) {
-      SetErr(err, ErrnoText(code));
-      return IoStatus::Error;
-    }
+    if (IoStatus s = detail::WaitReadable(sock, deadline, err); s != IoStatus::Ok) return s;
     // A shut-down socket reads as an empty datagram, so the flag decides first.
     if (sock.IsShutdown()) return IoStatus::Closed;
     sockaddr_in from{};

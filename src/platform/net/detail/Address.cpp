@@ -1,7 +1,8 @@
-// IPv4 addresses and bound sockets shared by the TCP and UDP helpers.
+// IPv4 addresses, bound sockets and the read wait shared by the TCP and UDP helpers.
 #include "platform/net/detail/Address.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -48,6 +49,21 @@ Socket OpenBound(int type, const std::string& ip, int port, bool broadcast, std:
     return Socket();
   }
   return sock;
+}
+
+IoStatus WaitReadable(Socket& sock, const Deadline& deadline, std::string* err) {
+  if (sock.IsShutdown()) return IoStatus::Closed;
+  int code = 0;
+  Ready ready = WaitFd(sock.Fd(), POLLIN, deadline, &code);
+  if (ready == Ready::Timeout) {
+    SetErr(err, "receive timed out");
+    return IoStatus::Timeout;
+  }
+  if (ready == Ready::Error) {
+    SetErr(err, ErrnoText(code));
+    return IoStatus::Error;
+  }
+  return IoStatus::Ok;
 }
 
 }  // namespace platform::detail

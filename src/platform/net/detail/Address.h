@@ -1,4 +1,4 @@
-// IPv4 addresses and bound sockets shared by the TCP and UDP helpers.
+// IPv4 addresses, bound sockets and the read wait shared by the TCP and UDP helpers.
 #pragma once
 
 #include <netinet/in.h>
@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/net/Socket.h"
+#include "platform/net/Tcp.h"
+#include "platform/net/detail/Wait.h"
 
 namespace platform::detail {
 
@@ -17,5 +19,9 @@ bool MakeAddress(const std::string& ip, int port, sockaddr_in* addr, std::string
 // A socket of `type` (SOCK_STREAM or SOCK_DGRAM) with address reuse on (and broadcast when asked),
 // bound to ip:port; an invalid Socket and *err on failure.
 Socket OpenBound(int type, const std::string& ip, int port, bool broadcast, std::string* err);
+
+// Waits until the socket has something to read: Ok, or Closed once it was shut down, or Timeout
+// and Error with *err set.
+IoStatus WaitReadable(Socket& sock, const Deadline& deadline, std::string* err);
 
 }  // namespace platform::detail
