@@ -162,29 +162,35 @@ class Link:
         return False
 
 
+def _collect(s, prefix, timeout, count=None):
+    """Reads datagrams that start with prefix, as (address, JSON after the prefix), until the
+    time-out or until count of them arrived."""
+    got = []
+    deadline = time.monotonic() + timeout
+    while count is None or len(got) < count:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            break
+        ready, _, _ = select.select([s], [], [], left)
+        if not ready:
+            break
+        data, addr = s.recvfrom(65536)
+        txt = data.decode("utf-8", "replace")
+        if txt.startswith(prefix):
+            got.append((addr, json.loads(txt[len(prefix):])))
+    return got
+
+
 def probe(to="255.255.255.255", port=PORT_CONTROL, timeout=1.5, text=PROBE):
     """Sends one discovery probe and collects (address, description) answers until the time-out."""
     s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     s.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
     s.bind(("0.0.0.0", 0))
-    found = []
     try:
         s.sendto(text.encode("utf-8"), (to, port))
-        deadline = time.monotonic() + timeout
-        while True:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                break
-            ready, _, _ = select.select([s], [], [], left)
-            if not ready:
-                break
-            data, addr = s.recvfrom(65536)
-            txt = data.decode("utf-8", "replace")
-            if txt.startswith(REPLY):
-                found.append((addr, json.loads(txt[len(REPLY):])))
+        return _collect(s, REPLY, timeout)
     finally:
         s.close()
-    return found
 
 
 def listen_beacons(port=PORT_BEACON, timeout=4.0, count=1):
@@ -192,20 +198,7 @@ def listen_beacons(port=PORT_BEACON, timeout=4.0, count=1):
     s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     s.bind(("0.0.0.0", port))
-    heard = []
     try:
-        deadline = time.monotonic() + timeout
-        while len(heard) < count:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                break
-            ready, _, _ = select.select([s], [], [], left)
-            if not ready:
-                break
-            data, addr = s.recvfrom(65536)
-            txt = data.decode("utf-8", "replace")
-            if txt.startswith(BEACON):
-                heard.append((addr, json.loads(txt[len(BEACON):])))
+        return _collect(s, BEACON, timeout, count)
     finally:
         s.close()
-    return heard
