@@ -69,6 +69,7 @@ ZvSendResult SendTcp(const ZvTarget& t, const std::string& bytes) {
     if (err.find("timed out") != std::string::npos) return Fail("连接超时");
     return Fail(err);
   }
+  platform::SetNoDelay(sock, nullptr);  // the command leaves at once; a refusal is harmless
   if (platform::SendAll(sock, bytes, ZvDeviceTransport::kTcpSendMs, &err) != platform::IoStatus::Ok) return Fail(err);
   ZvSendResult r;
   r.ok = true;
@@ -136,11 +137,14 @@ ZvSendResult SendWol(const ZvTarget& t, const std::string& persistentDir) {
     rep.ports = {t.wolPort};
 
   std::string err;
-  platform::Socket sock = platform::UdpOpen(0, true, &err);
+  platform::Socket sock = platform::UdpOpen(0, false, &err);
+  if (!sock.Valid()) return Fail("UDP 套接字打开失败: " + err);
+  // Without the option the broadcast sends fail one by one; the unicast ones may still go out.
+  if (!platform::UdpAllowBroadcast(sock, &err)) DevWarn("WOL 设置广播选项失败（忽略）: " + err);
   for (const auto& dest : rep.destinations) {
     for (int port : rep.ports) {
-      std::string why = err;
-      if (sock.Valid() && platform::UdpSendTo(sock, dest, port, packet, &why)) {
+      std::string why;
+      if (platform::UdpSendTo(sock, dest, port, packet, &why)) {
         ++rep.sent;
       } else {
         DevWarn("WOL 发送失败 " + dest + ":" + std::to_string(port) + " — " + why);
@@ -246,6 +250,8 @@ bool ZvDeviceTransport::IsIpLiteral(std::string_view text) {
     int value = 0;
     while (i < text.size() && IsAsciiDigit(text[i]) && i - start < 3) value = value * 10 + (text[i++] - '0');
     if (i == start || value > 255) return false;
+    // "01" is refused, as the socket layer refuses it (elsewhere it would read as octal).
+    if (i - start > 1 && text[start] == '0') return false;
     ++parts;
     if (i == text.size()) return parts == 4;
     if (text[i] != '.' || parts == 4) return false;
@@ -255,7 +261,20 @@ bool ZvDeviceTransport::IsIpLiteral(std::string_view text) {
 
 std::string ZvDeviceTransport::HttpAddress(const ZvTarget& target) {
   std::string url = target.ip.rfind("http", 0) == 0 ? target.ip : "http://" + target.ip;
-  if (target.port >= 1) url += ":" + std::to_string(target.port);
+  if (target.port < 1) return url;
+  // The port belongs to the host: after the authority, before any path, query or fragment.
+  size_t scheme = url.find("://");
+  size_t hostStart = scheme == std::string::npos ? 0 : scheme + 3;
+  size_t hostEnd = url.find_first_of("/?#", hostStart);
+  if (hostEnd == std::string::npos) hostEnd = url.size();
+  std::string_view authority = std::string_view(url).substr(hostStart, hostEnd - hostStart);
+  std::string_view hostPort =
+      authority.substr(authority.rfind('@') == std::string_view::npos ? 0 : authority.rfind('@') + 1);
+  size_t bracket = hostPort.rfind(']');
+  size_t colon = hostPort.rfind(':');
+  // An address that names its own port keeps it; a second port would make it no address at all.
+  if (colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket)) return url;
+  url.insert(hostEnd, ":" + std::to_string(target.port));
   return url;
 }
 
