@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/ZvDisplaySlots.h"
 #include "host/ZvHostRecords.h"
 #include "host/ZvHostStore.h"
 #include "host/ZvMainQueue.h"
@@ -115,7 +116,8 @@ class ZvHost {
   void ToastMsg(const std::string& text);
   // Queues an item for the UI thread; dropped after Stop. Any thread.
   void PostMain(std::function<void()> item);
-  // Queue the panel's onApplyState / onApplyRead with these values (no freeze test). Any thread.
+  // Queue the panel's onApplyState / onApplyRead with these values (no freeze test). A result
+  // still waiting for the UI thread is replaced by a newer one for the same widget. Any thread.
   void ApplyStateOnMain(const std::string& ctl, bool on, const std::string& text, const std::string& fill,
                         const std::string& image);
   void ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal, double val,
@@ -202,6 +204,7 @@ class ZvHost {
   bool _running = false;
   bool _stopped = false;
   ZvMainQueue _main;
+  ZvDisplaySlots _display;
   mutable std::mutex _pageLock;
   std::string _pageSnapshot;
   mutable std::mutex _projLock;

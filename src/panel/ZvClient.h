@@ -36,7 +36,7 @@ class ZvClient {
 
   // Creation: font diagnostics, clear colour, the host named after the device, its callbacks.
   ZvClient(platform::UiCanvas& canvas, platform::Scheduler& pool);
-  // Stops the echo streams, then the host.
+  // Stop, then the host and the page tree go.
   ~ZvClient();
   ZvClient(const ZvClient&) = delete;
   ZvClient& operator=(const ZvClient&) = delete;
@@ -45,6 +45,8 @@ class ZvClient {
   void BeforeFirstFrame();
   // Once per frame on the UI thread, before the canvas runs its routines and paints.
   void Frame();
+  // Shut-down: stops the echo streams, then the host (once; later calls do nothing).
+  void Stop();
   // The back key went down; handled by the next frame.
   void NoteBackKey() { _backPressed = true; }
 
@@ -108,6 +110,7 @@ class ZvClient {
   double _echoVisT = 0;
   double _lastFrameTime = -1;
   bool _backPressed = false;
+  bool _stopped = false;
   std::unique_ptr<ZvPanelEnv> _env;
   std::unique_ptr<ZvFling> _fling;
   std::unique_ptr<ZvTabBars> _tabs;
