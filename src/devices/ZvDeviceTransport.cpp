@@ -95,7 +95,7 @@ ZvSendResult SendHttp(const ZvTarget& t) {
   if (res.status >= 400) return Fail("HTTP " + std::to_string(res.status));
   ZvSendResult r;
   r.ok = true;
-  r.text = ZvDeviceTransport::DecodeBody(res.body);
+  r.text = ZvDeviceTransport::DecodeOwnedBody(std::move(res.body));
   r.bytes = r.text;
   return r;
 }
@@ -308,6 +308,15 @@ std::string ZvDeviceTransport::DecodeBody(std::string_view body) {
   if (starts("\xFF\xFE")) return utf16(true);
   if (starts("\xFE\xFF")) return utf16(false);
   return platform::DecodeUtf8Lossy(body);
+}
+
+std::string ZvDeviceTransport::DecodeOwnedBody(std::string&& body) {
+  if (body.empty()) return {};
+  const auto first = static_cast<unsigned char>(body[0]);
+  // Every byte-order mark starts with one of these bytes; such bodies take the full path.
+  const bool mayHaveBom = first == 0xEF || first == 0xFF || first == 0xFE || first == 0x00;
+  if (!mayHaveBom && platform::IsValidUtf8(body)) return std::move(body);
+  return DecodeBody(std::string_view(body));
 }
 
 std::string ZvDeviceTransport::WolSummary(const WolReport& r) {

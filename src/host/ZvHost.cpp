@@ -22,12 +22,16 @@
 #include "platform/sys/DeviceFacts.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/WorkerPool.h"
+#include "platform/text/Utf8.h"
 
 using zvlookup::Ref;
 
 namespace {
 constexpr int kListenBacklog = 16;
-}
+
+std::string ShownText(const std::string& text) { return std::string(platform::Utf8Head(text, ZvHost::kMaxShownText)); }
+
+}  // namespace
 
 ZvHost::ZvHost() : ZvHost(platform::SharedPool()) {}
 
@@ -119,7 +123,7 @@ void ZvHost::PostMain(std::function<void()> item) { _main.Post(std::move(item));
 
 void ZvHost::ApplyStateOnMain(const std::string& ctl, bool on, const std::string& text, const std::string& fill,
                               const std::string& image) {
-  uint64_t ticket = _display.PutState(ctl, ZvDisplaySlots::State{on, text, fill, image});
+  uint64_t ticket = _display.PutState(ctl, ZvDisplaySlots::State{on, ShownText(text), fill, image});
   // The queue dies with the host, so the item may hold the host itself.
   PostMain([this, ctl, ticket] {
     auto s = _display.TakeState(ctl, ticket);
@@ -129,7 +133,7 @@ void ZvHost::ApplyStateOnMain(const std::string& ctl, bool on, const std::string
 
 void ZvHost::ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal,
                              double val, bool hasSpan, double span) {
-  uint64_t ticket = _display.PutRead(ctl, ZvDisplaySlots::Read{text, tc, hasVal, val, hasSpan, span});
+  uint64_t ticket = _display.PutRead(ctl, ZvDisplaySlots::Read{ShownText(text), tc, hasVal, val, hasSpan, span});
   PostMain([this, ctl, ticket] {
     auto r = _display.TakeRead(ctl, ticket);
     if (r && onApplyRead)

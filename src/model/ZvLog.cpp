@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/text/Number.h"
+#include "platform/text/Utf8.h"
 
 std::atomic<bool> ZvLog::Verbose{true};
 
@@ -138,11 +139,7 @@ std::string ZvLog::FormatArgs(std::string_view pattern, const ZvLogArg* args, si
 
 std::string ZvLog::Quote(std::string_view text, size_t maxBytes) {
   if (text.size() <= maxBytes) return std::string(text);
-  size_t cut = maxBytes;
-  // Back to the lead byte of the character the limit falls into (continuations are 10xxxxxx).
-  for (size_t back = 0; cut > 0 && back < 3 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++back) --cut;
-  if ((static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) cut = maxBytes;  // not UTF-8 there: cut anyway
-  return std::string(text.substr(0, cut)) + "…（共 " + std::to_string(text.size()) + " 字节）";
+  return std::string(platform::Utf8Head(text, maxBytes)) + "…（共 " + std::to_string(text.size()) + " 字节）";
 }
 
 void ZvLog::Write(platform::LogLevel level, std::string_view message) noexcept {

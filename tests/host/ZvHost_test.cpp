@@ -156,6 +156,16 @@ TEST_F(HostLifecycleTest, PendingDisplayResultsAreReplacedNotQueued) {
   host->ApplyStateOnMain("label", true, "lit", "", "");  // the other kind of the same widget
   host->Tick();
   EXPECT_THAT(events, ElementsAre("read other 5#f00", "state t off OFF", "read label last", "state label on lit"));
+  // A text longer than a label could show reaches the panel as its head, whole characters only.
+  events.clear();
+  std::string wide;
+  while (wide.size() < ZvHost::kMaxShownText + 10) wide += "温";
+  host->ApplyReadOnMain("label", wide, "", false, 0, false, 0);
+  host->Tick();
+  ASSERT_EQ(events.size(), 1u);
+  const std::string shown = events[0].substr(std::string("read label ").size());
+  EXPECT_EQ(shown.size(), ZvHost::kMaxShownText - ZvHost::kMaxShownText % 3);
+  EXPECT_EQ(wide.rfind(shown, 0), 0u);
 }
 
 TEST_F(HostLifecycleTest, StatusToastAndLogLinesKeepTheirText) {
