@@ -74,11 +74,12 @@ void ZvDeviceCore::OnDeviceData(const std::string& targetId, const std::string& 
   _devRecvAt.Set(targetId, _host->NowMs());
   const std::string& raw = bytes.empty() ? text : bytes;
   const ZvReplyForms forms(text, raw);
+  const bool anySilent = _silenceLogged.Size() > 0;  // usually none: no lookup per widget then
   for (const auto& page : project->pages) {
     for (const auto& w : page.widgets) {
       const auto& b = w.bind;
       if (!b.enable || b.sourceTargetId != targetId) continue;
-      _silenceLogged.Erase(w.id);
+      if (anySilent) _silenceLogged.Erase(w.id);
       if (b.mode != "read") {
         bool hit = ZvReplyMatch::MatchRule(b.matchMode, b.matchValue, forms);
         ApplyBindState(w, hit);

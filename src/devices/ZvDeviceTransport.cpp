@@ -198,38 +198,7 @@ std::string ZvDeviceTransport::ParseData(std::string_view data, std::string_view
 
 std::string ZvDeviceTransport::BytesToText(std::string_view bytes) {
   if (bytes.empty() || !platform::IsValidUtf8(bytes)) return {};
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(bytes.size());
-  for (char c : bytes) {
-    auto u = static_cast<unsigned char>(c);
-    switch (c) {
-      case '\0':
-        out += "\\0";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      default:
-        if (u < 0x20 || u == 0x7F) {
-          out += "\\x";
-          out.push_back(kHex[u >> 4]);
-          out.push_back(kHex[u & 15]);
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
-  return out;
+  return EscapeControlBytes(bytes);
 }
 
 std::optional<std::array<uint8_t, 6>> ZvDeviceTransport::ParseMac(std::string_view text) {

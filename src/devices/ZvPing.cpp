@@ -55,6 +55,7 @@ class Fd {
 enum class RunResult { Exited0, ExitedOther, NotStarted, Failed };
 
 thread_local ZvPingPrograms* tCurrentGroup = nullptr;
+static_assert(sizeof(pid_t) <= sizeof(int), "process ids are kept as int");
 
 }  // namespace
 
@@ -174,7 +175,7 @@ ZvPingPrograms* ZvPingPrograms::Current() { return tCurrentGroup; }
 void ZvPingPrograms::Stop() {
   std::lock_guard lock(_mu);
   _stopped = true;
-  for (pid_t pid : _running) ::kill(pid, SIGKILL);  // the waiting call reaps it
+  for (int pid : _running) ::kill(pid_t(pid), SIGKILL);  // the waiting call reaps it
 }
 
 bool ZvPingPrograms::Stopped() const {

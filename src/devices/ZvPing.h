@@ -1,8 +1,6 @@
 // Reachability of a host: an unprivileged ICMP echo first, then the ping programs in turn.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <mutex>
 #include <set>
@@ -49,7 +47,7 @@ class ZvPingPrograms {
  private:
   friend struct ZvPingProgramsAccess;
   mutable std::mutex _mu;  // held while a program of the group is started or reaped
-  std::set<pid_t> _running;
+  std::set<int> _running;  // process ids
   bool _stopped = false;
 };
 

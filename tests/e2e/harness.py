@@ -62,6 +62,15 @@ def thread_names(pid):
     return names
 
 
+def tree_nodes(tree):
+    """Every node of a tree dump (--dump-tree), depth first."""
+    stack = [tree["root"]]
+    while stack:
+        n = stack.pop()
+        yield n
+        stack.extend(reversed(n["children"]))
+
+
 def panel_binary():
     path = os.environ.get("ZV_PANEL_BIN")
     if not path:

@@ -43,18 +43,10 @@ def button(wid, actions, y=700):
             "actions": {"click": actions}}
 
 
-def nodes(tree):
-    stack = [tree["root"]]
-    while stack:
-        n = stack.pop()
-        yield n
-        stack.extend(reversed(n["children"]))
-
-
 def texts_under(tree, name):
-    for n in nodes(tree):
+    for n in harness.tree_nodes(tree):
         if n["name"] == name:
-            return [c["text"] for m in nodes({"root": n}) for c in m["components"] if "text" in c]
+            return [c["text"] for m in harness.tree_nodes({"root": n}) for c in m["components"] if "text" in c]
     return None
 
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -212,6 +213,14 @@ TEST(WorkerPool, HugeDelaysWaitInsteadOfFiringOrOverflowing) {
   EXPECT_EQ(ran.load(), 0);
 }
 
+// An item that tells it started, then waits for the gate.
+std::function<void()> Blocked(Gate& gate, Counter& started) {
+  return [&gate, &started] {
+    started.Add();
+    gate.Wait();
+  };
+}
+
 // Repeating work (state polls) gets its bounded share and is never queued: when the share is
 // used up, or no thread is free at the cap, TryPost refuses and drops the item. Posted work
 // still finds threads beside a full share.
@@ -222,10 +231,7 @@ TEST(WorkerPool, TryPostRunsOnlyOnAFreeThreadOfItsShare) {
   Counter pollsStarted;
   int refused = 0;
   for (int i = 0; i < 5; ++i) {
-    bool taken = pool.TryPost([&] {
-      pollsStarted.Add();
-      polls.Wait();
-    });
+    bool taken = pool.TryPost(Blocked(polls, pollsStarted));
     refused += !taken;
   }
   EXPECT_EQ(refused, 2);
@@ -235,12 +241,7 @@ TEST(WorkerPool, TryPostRunsOnlyOnAFreeThreadOfItsShare) {
   // Clicks are never behind the polls: three more threads serve them at once.
   Gate clicks;
   Counter clicksStarted;
-  for (int i = 0; i < 3; ++i) {
-    pool.Post([&] {
-      clicksStarted.Add();
-      clicks.Wait();
-    });
-  }
+  for (int i = 0; i < 3; ++i) pool.Post(Blocked(clicks, clicksStarted));
   ASSERT_TRUE(clicksStarted.WaitFor(3));
   EXPECT_EQ(pool.ThreadCount(), 6);
   polls.Open();
@@ -259,10 +260,7 @@ TEST(WorkerPool, TryPostNeverWaitsBehindQueuedItems) {
   WorkerPool pool(1, 1);
   Gate gate;
   Counter started;
-  pool.Post([&] {
-    started.Add();
-    gate.Wait();
-  });
+  pool.Post(Blocked(gate, started));
   ASSERT_TRUE(started.WaitFor(1));
   pool.Post([] {});  // queued behind the running one
   EXPECT_EQ(pool.QueuedCount(), 1);
@@ -278,10 +276,7 @@ TEST(WorkerPool, WaitIdleIsBounded) {
   EXPECT_TRUE(pool.WaitIdle(0));
   Gate gate;
   Counter started;
-  pool.Post([&] {
-    started.Add();
-    gate.Wait();
-  });
+  pool.Post(Blocked(gate, started));
   ASSERT_TRUE(started.WaitFor(1));
   EXPECT_FALSE(pool.WaitIdle(20));
   gate.Open();

@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+#include "platform/text/Utf8.h"
+
 namespace zv_devices_detail {
 namespace {
 
@@ -114,15 +116,14 @@ size_t FindOrdinal(std::string_view hay, std::string_view needle, size_t from) {
   return FoldedFind(hay, needle, from, [](char c) { return c; });
 }
 
-std::string EscapeControls(std::string_view text) {
+std::string EscapeControlBytes(std::string_view text) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    size_t at = i;
-    char32_t cp = DecodeAt(text, &i);
-    switch (cp) {
-      case 0:
+  for (char c : text) {
+    auto u = static_cast<unsigned char>(c);
+    switch (c) {
+      case '\0':
         out += "\\0";
         break;
       case '\t':
@@ -138,18 +139,21 @@ std::string EscapeControls(std::string_view text) {
         out += "\\\\";
         break;
       default:
-        if (cp < 0x20 || cp == 0x7F) {
+        if (u < 0x20 || u == 0x7F) {
           out += "\\x";
-          out.push_back(kHex[cp >> 4]);
-          out.push_back(kHex[cp & 15]);
-        } else if (cp == 0xFFFD) {
-          AppendUtf8(&out, 0xFFFD);  // also for bytes that are not UTF-8
+          out.push_back(kHex[u >> 4]);
+          out.push_back(kHex[u & 15]);
         } else {
-          out.append(text.substr(at, i - at));
+          out.push_back(c);
         }
     }
   }
   return out;
+}
+
+std::string EscapeControls(std::string_view text) {
+  if (platform::IsValidUtf8(text)) return EscapeControlBytes(text);
+  return EscapeControlBytes(platform::DecodeUtf8Lossy(text));
 }
 
 std::string HexForm(std::string_view bytes, std::string_view sep) {

@@ -30,8 +30,10 @@ size_t FindIgnoreCase(std::string_view hay, std::string_view needle, size_t from
 // Bytes as two upper-case hex digits each, joined by sep ("" or " ").
 std::string HexForm(std::string_view bytes, std::string_view sep);
 
-// The text for a log line: control characters and DEL as escapes (backslash-zero, -t, -n, -r,
-// -x with two upper-case digits), a backslash doubled, ill-formed UTF-8 as U+FFFD.
+// Control characters and DEL as escapes (backslash-zero, -t, -n, -r, -x with two upper-case
+// digits) and a backslash doubled; every other byte as it is.
+std::string EscapeControlBytes(std::string_view text);
+// The same for a log line, with ill-formed UTF-8 shown as U+FFFD first.
 std::string EscapeControls(std::string_view text);
 
 // Position of needle in hay at or after from, compared byte for byte; npos if none. Linear in
