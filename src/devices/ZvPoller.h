@@ -31,9 +31,6 @@ class ZvPoller {
   // UI thread only: the off look for every widget of the waits whose deadline has come.
   void TickBindTimeout();
 
-  // Widgets of the current list (for tests and benchmarks).
-  size_t ScheduledCount() const { return _polls.size(); }
-
  private:
   enum class Kind { Watch, Ping, Pjlink, Command };
   struct Poll {

@@ -386,6 +386,17 @@ TEST_F(DeviceControlTest, PingAndPjlinkResultsReachTheStateHandOff) {
   EXPECT_EQ(probes->calls[1], "pj 127.0.0.4 pw");
 }
 
+TEST_F(DeviceControlTest, NoPollStartsAfterStop) {
+  host->SetProject(Project(R"({"id": "s", "bind": {"enable": true, "source": "t1", "pollCmd": "Q", "pollMs": 200}})"));
+  host->SetNow(0);
+  Tick();
+  dc.Stop();
+  host->SetNow(1000);
+  Tick();
+  EXPECT_EQ(pool.PendingCount(), 0);
+  EXPECT_TRUE(host->TakeHandOffs().empty());
+}
+
 // The bound widgets are listed once per project and only due ones are touched; widgets due in
 // the same frame start in document order; of two widgets with one id only the first polls; a
 // new project whose widget keeps its id keeps its schedule.

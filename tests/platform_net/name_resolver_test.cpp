@@ -124,9 +124,11 @@ TEST(NameResolver, AHangingResolverNeverCostsMoreThreads) {
   EXPECT_EQ(r.ThreadCount(), 3);
   EXPECT_EQ(dns->Running(), 3);
   dns->Open();
-  // Every waiting name gets its one lookup.
-  EXPECT_EQ(r.Resolve("pc-39", 10000).kind, NameAnswer::Kind::Ipv4);
-  for (int i = 0; i < 40; ++i) EXPECT_EQ(dns->Calls("pc-" + std::to_string(i)), 1) << i;
+  // Every waiting name gets its one lookup (asking again waits for it, or finds it remembered).
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(r.Resolve("pc-" + std::to_string(i), 10000).kind, NameAnswer::Kind::Ipv4) << i;
+    EXPECT_EQ(dns->Calls("pc-" + std::to_string(i)), 1) << i;
+  }
   EXPECT_EQ(r.ThreadCount(), 3);
 }
 
