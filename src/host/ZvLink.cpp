@@ -5,6 +5,7 @@
 #include "host/ZvLinkHost.h"
 #include "host/ZvLinkMessages.h"
 #include "host/ZvProto.h"
+#include "platform/net/FrameCodec.h"
 #include "platform/net/Tcp.h"
 
 namespace {
@@ -87,21 +88,21 @@ void ZvLink::JoinFinished() {
 }
 
 void ZvLink::ClientLoop(ZvLinkPeerPtr peer) {
-  ZvFrameReader reader(static_cast<size_t>(ZvProto::MaxFrame));
+  platform::FrameReader reader(static_cast<uint32_t>(ZvProto::MaxFrame));
   try {
     while (_running.load() || !_stopped.load()) {
-      char* at = reader.PrepareWrite(kReadChunk);
+      std::span<char> room = reader.WriteRoom(kReadChunk);
       size_t got = 0;
       std::string err;
-      platform::IoStatus st = platform::RecvSome(peer->Sock(), at, kReadChunk, -1, &got, &err);
+      platform::IoStatus st = platform::RecvSome(peer->Sock(), room.data(), room.size(), -1, &got, &err);
       if (st != platform::IoStatus::Ok || got == 0) break;
       reader.Commit(got);
       bool tooLong = false;
       for (;;) {
-        ZvFrameReader::Frame f;
+        platform::FrameReader::Frame f;
         auto r = reader.Next(&f);
-        if (r == ZvFrameReader::Result::NeedMore) break;
-        if (r == ZvFrameReader::Result::TooLong) {
+        if (r == platform::FrameReader::Result::NeedMore) break;
+        if (r == platform::FrameReader::Result::TooLong) {
           tooLong = true;  // "帧长度非法": the stream cannot be followed any further
           break;
         }

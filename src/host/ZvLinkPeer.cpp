@@ -1,7 +1,7 @@
 // One connected peer of the editor link: its frame queue and writer thread.
 #include "host/ZvLinkPeer.h"
 
-#include "host/ZvFrame.h"
+#include "platform/net/FrameCodec.h"
 #include "platform/net/Tcp.h"
 
 namespace {
@@ -29,14 +29,15 @@ void ZvLinkPeer::SendRaw(uint8_t kind, std::string payload) {
   {
     std::lock_guard<std::mutex> g(_sendLock);
     if (_stopWriter || _broken) return;
-    size_t n = kFrameHeaderSize + payload.size();
+    size_t n = platform::kFrameHeaderSize + payload.size();
     if (_outBytes + n > _limits.maxQueuedBytes) {
       _broken = true;
       _out.clear();
       _outBytes = 0;
       cut = true;
     } else {
-      _out.push_back(OutFrame{EncodeFrameHeader(payload.size(), kind), std::move(payload)});
+      _out.push_back(
+          OutFrame{platform::EncodeFrameHeader(static_cast<uint32_t>(payload.size()), kind), std::move(payload)});
       _outBytes += n;
     }
   }
