@@ -48,6 +48,8 @@ TEST_F(HostLifecycleTest, SettingsAreRestoredAndLogged) {
       {R"({"echoView":"no"})", true, "", "已恢复上次设置：页面 （默认首页） / 回显 开"},
       {R"({"lastPage":)", true, "", "设置读取失败（忽略）: "},
       {R"([1,2])", true, "", "设置读取失败（忽略）: "},
+      // A NUL byte does not end the text: what follows it makes the file not JSON.
+      {std::string(R"({"lastPage":"p3","echoView":false})") + '\0' + "junk", true, "", "设置读取失败（忽略）: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settings);
@@ -73,6 +75,8 @@ TEST_F(HostLifecycleTest, StoredProjectIsAppliedOrRefused) {
       // Valid JSON the model refuses: the text is kept for "proj.get", no project.
       {R"({"pages":[5]})", false, R"({"pages":[5]})", "载入本机工程失败: ", "工程动作统计：执行按钮序列 0 个"},
       {R"({"pages":)", false, "", "载入本机工程失败: ", "工程动作统计：执行按钮序列 0 个"},
+      {std::string(R"({"name":"nul-tail"})") + '\0' + "xyz", false, "",
+       "载入本机工程失败: ", "工程动作统计：执行按钮序列 0 个"},
       {"", false, "", "本机暂无工程，等待编辑器上传…", ""},
   };
   for (const Case& c : cases) {
