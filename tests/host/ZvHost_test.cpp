@@ -2,6 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <regex>
 
 #include "host/HostTestKit.h"
@@ -213,6 +216,27 @@ TEST_F(HostLifecycleTest, FirstStartCreatesTheDataFolderAndStopSavesSettings) {
   // The port is free again.
   platform::Socket again = platform::TcpListen(ZvProto::PortControl, 1, &err);
   EXPECT_TRUE(again.Valid()) << err;
+}
+
+// ".part" files left by an interrupted upload of an earlier run go at start-up; the assets and a
+// ".part" written after this process started stay.
+TEST_F(HostLifecycleTest, StartRemovesPartFilesOfEarlierRuns) {
+  const fs::path assets = DataDir() / "assets";
+  fs::create_directories(assets);
+  for (const char* name : {"a.png", "a.png.2.part", "b.jpg.7.part", "c.png.3.part"}) {
+    ASSERT_TRUE(platform::AtomicWriteFile((assets / name).string(), "x", nullptr));
+  }
+  // The clock says this process started at 1'700'000'000'000 - 100 s.
+  for (const char* name : {"a.png", "a.png.2.part", "b.jpg.7.part"}) {
+    struct timespec times[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (assets / name).c_str(), times, 0), 0);
+  }
+  host->Start();
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(assets)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (Strings{"a.png", "c.png.3.part"}));
+  host->Stop();
 }
 
 TEST_F(HostLifecycleTest, TakenControlPortLeavesTheHostStoppedButActionsWork) {

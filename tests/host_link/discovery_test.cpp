@@ -162,6 +162,35 @@ TEST(Discovery, SocketIsRebuiltAfterAReceiveError) {
   EXPECT_TRUE(host.WaitLine("UDP 发现套接字已重建"));
 }
 
+// A socket whose bind failed (the port was taken) exists, so discovery runs, finds it unbound and
+// rebuilds it once the port is free.
+TEST(Discovery, UnboundSocketIsRebuilt) {
+  FakeLinkHost host;
+  std::string err;
+  // Held without address reuse, so no other socket can bind the port.
+  platform::Socket holder(::socket(AF_INET, SOCK_DGRAM, 0));
+  sockaddr_in any{};
+  any.sin_family = AF_INET;
+  ASSERT_EQ(::bind(holder.Fd(), reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+  int port = BoundPort(holder);
+  bool bound = true;
+  platform::Socket unbound = platform::UdpOpenKeepUnbound(port, &bound, &err);
+  ASSERT_TRUE(unbound.Valid());
+  ASSERT_FALSE(bound);
+  EXPECT_FALSE(err.empty());
+  holder.Close();
+  ZvDiscovery d(host, LoopbackConfig(port, FreeUdpPort()));
+  d.Start(std::move(unbound));
+  EXPECT_TRUE(host.WaitLine("W:UDP 发现接收异常：socket not bound"));
+  platform::Socket probe = platform::UdpOpen(0, false, &err);
+  std::optional<platform::UdpPacket> r;
+  for (int i = 0; i < 250 && !r; ++i) {
+    platform::UdpSendTo(probe, "127.0.0.1", port, "ZV-FIND?V1", &err);
+    r = Receive(probe, 20);
+  }
+  EXPECT_TRUE(r);
+}
+
 TEST(Discovery, NeverRebuiltAfterStop) {
   FakeLinkHost host;
   auto cfg = LoopbackConfig(FreeUdpPort(), FreeUdpPort());
