@@ -1,8 +1,6 @@
 // Editor link against a fake host: hello and the peer table, every message, uploads, bad input.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include "host_link/FakeLinkHost.h"
 #include "host_link/TestPeer.h"
 #include "platform/net/Tcp.h"
+#include "platform_sys/FileSizeLimit.h"
 
 namespace fs = std::filesystem;
 
@@ -861,22 +860,13 @@ TEST_F(LinkTest, ChunkedUploadAboveTheFreeSpaceIsRefused) {
 // A chunk that cannot be written: the warning gives the system's message, the ".part" goes, and
 // no "asset.ok" claims success.
 TEST_F(LinkTest, FailedChunkWriteWarnsWithTheMessage) {
-  struct rlimit saved {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct sigaction ignore {
-  }, savedAction{};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &savedAction), 0);
-  struct rlimit small = saved;
-  small.rlim_cur = 65536;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  FileSizeLimit limit(65536);
   auto a = Connect();
   a->Send({{"t", "asset.meta"}, {"hash", "big"}, {"total", 200000}});
   a->SendRaw(std::string(100000, 'x'));
   a->SendRaw(std::string(100000, 'y'));
   bool alive = Alive(*a);  // waits for the writer too
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::sigaction(SIGXFSZ, &savedAction, nullptr);
+  limit.Lift();
   ASSERT_TRUE(alive);
   EXPECT_TRUE(host.WaitLine("W:资源写入失败: File too large"));
   EXPECT_FALSE(host.HasLine("W:资源写入失败: " + host.assetsDir));

@@ -3,8 +3,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -12,6 +10,8 @@
 #include <filesystem>
 #include <set>
 #include <string>
+
+#include "platform_sys/FileSizeLimit.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -143,18 +143,9 @@ TEST_F(FilesTest, FailedWriteKeepsTheOldFileWholeAndLeavesNoTemp) {
   ASSERT_TRUE(AtomicWriteFile(target, original, &err)) << err;
 
   // A file-size limit makes the write of the new content fail halfway.
-  struct rlimit saved {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct sigaction ignore {
-  }, savedAction{};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &savedAction), 0);
-  struct rlimit small = saved;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  FileSizeLimit limit(4096);
   bool ok = AtomicWriteFile(target, std::string(100000, 'n'), &err);
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::sigaction(SIGXFSZ, &savedAction, nullptr);
+  limit.Lift();
 
   EXPECT_FALSE(ok);
   EXPECT_FALSE(err.empty());
