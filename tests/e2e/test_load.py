@@ -3,8 +3,10 @@ whole, a peer that half-closes after its request gets the reply, many large asse
 slowly all arrive, and text with a NUL byte is not taken for JSON (stored project, link frames)."""
 import hashlib
 import os
+import shutil
 import socket
 import sys
+import tempfile
 import time
 import unittest
 
@@ -77,11 +79,11 @@ class ThrottledLink(Link):
 class LoadTest(unittest.TestCase):
     def start(self, before=None):
         """Starts the panel; `before(data_dir)` may prepare its data folder first."""
-        import tempfile
         data_dir = tempfile.mkdtemp(prefix="zv-e2e-")
         if before:
             before(data_dir)
         self.panel = harness.Panel(data_dir=data_dir)
+        self.addCleanup(shutil.rmtree, data_dir, True)  # the large assets do not stay behind
         self.assertTrue(harness.wait_until(lambda: harness.port_open(24690), 10), "control port never opened")
         self.zel = os.path.join(data_dir, "Zelvane")
 
