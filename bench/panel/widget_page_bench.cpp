@@ -9,10 +9,10 @@
 
 #include "model/ZvJson.h"
 #include "model/ZvProject.h"
-#include "panel/ZvEffects.h"
 #include "panel/ZvPanelContext.h"
-#include "panel/ZvWidgetFactory.h"
-#include "panel/ZvWidgetLookup.h"
+#include "panel/kit/ZvEffects.h"
+#include "panel/kit/ZvWidgetFactory.h"
+#include "panel/kit/ZvWidgetLookup.h"
 #include "platform/gfx/GuiRuntime.h"
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiImage.h"

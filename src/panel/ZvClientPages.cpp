@@ -10,7 +10,7 @@
 #include "panel/ZvPopups.h"
 #include "panel/ZvScrollBoxes.h"
 #include "panel/ZvTabBars.h"
-#include "panel/ZvWidgetFactory.h"
+#include "panel/kit/ZvWidgetFactory.h"
 
 void ZvClient::WirePages() {
   _env = std::make_unique<ZvPanelEnv>();

@@ -1,8 +1,8 @@
 // The empty state shown while the panel has no project.
 #include "panel/ZvEmptyState.h"
 
-#include "panel/ZvColor.h"
-#include "panel/ZvFont.h"
+#include "panel/kit/ZvColor.h"
+#include "panel/kit/ZvFont.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiText.h"

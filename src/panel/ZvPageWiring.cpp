@@ -1,14 +1,14 @@
 // The widget builder's table, labels and pictures for the pages; its seams to tab bars and boxes.
 #include "panel/ZvPageWiring.h"
 
-#include "panel/WidgetUI.h"
 #include "panel/ZvPanelContext.h"
 #include "panel/ZvPanelEnv.h"
 #include "panel/ZvScrollBoxes.h"
-#include "panel/ZvSkin.h"
-#include "panel/ZvStateDisplay.h"
 #include "panel/ZvTabBars.h"
-#include "panel/ZvWidgetFactory.h"
+#include "panel/kit/WidgetUI.h"
+#include "panel/kit/ZvSkin.h"
+#include "panel/kit/ZvStateDisplay.h"
+#include "panel/kit/ZvWidgetFactory.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiObject.h"
 

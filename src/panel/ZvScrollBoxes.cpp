@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "model/ZvProject.h"
-#include "panel/ZvColor.h"
 #include "panel/ZvFling.h"
 #include "panel/ZvPanelEnv.h"
 #include "panel/ZvTabBars.h"
+#include "panel/kit/ZvColor.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiImage.h"

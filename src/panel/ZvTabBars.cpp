@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "model/ZvProject.h"
-#include "panel/ZvAlign.h"
-#include "panel/ZvColor.h"
 #include "panel/ZvFling.h"
 #include "panel/ZvPanelEnv.h"
-#include "panel/ZvRound.h"
 #include "panel/ZvScrollBoxes.h"
 #include "panel/detail/ZvPlace.h"
+#include "panel/kit/ZvAlign.h"
+#include "panel/kit/ZvColor.h"
+#include "panel/kit/ZvRound.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiImage.h"

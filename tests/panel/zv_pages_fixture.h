@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "model/ZvProject.h"
-#include "panel/WidgetUI.h"
 #include "panel/ZvFling.h"
 #include "panel/ZvPageWiring.h"
 #include "panel/ZvPages.h"
@@ -18,7 +17,8 @@
 #include "panel/ZvPopups.h"
 #include "panel/ZvScrollBoxes.h"
 #include "panel/ZvTabBars.h"
-#include "panel/ZvWidgetFactory.h"
+#include "panel/kit/WidgetUI.h"
+#include "panel/kit/ZvWidgetFactory.h"
 #include "platform/gfx/Sprite.h"
 #include "platform/gfx/Texture.h"
 #include "platform/sys/Clock.h"

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/ZvHost.h"
-#include "panel/ZvColor.h"
+#include "panel/kit/ZvColor.h"
 #include "panel/zv_pages_fixture.h"
 #include "platform/sys/ManualScheduler.h"
 #include "platform/ui/UiImage.h"

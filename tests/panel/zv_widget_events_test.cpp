@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "panel/ZvSkin.h"
+#include "panel/kit/ZvSkin.h"
 #include "zv_widget_fixture.h"
 #include "zv_widget_harness.h"
 

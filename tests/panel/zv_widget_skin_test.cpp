@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "panel/ZvFx.h"
-#include "panel/ZvRound.h"
-#include "panel/ZvRoundMask.h"
-#include "panel/ZvSkin.h"
+#include "panel/kit/ZvFx.h"
+#include "panel/kit/ZvRound.h"
+#include "panel/kit/ZvRoundMask.h"
+#include "panel/kit/ZvSkin.h"
 #include "platform/sys/PlatformLog.h"
 #include "platform/ui/UiAlphaGroup.h"
 #include "platform/ui/UiImage.h"

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include "panel/ZvStateDisplay.h"
+#include "panel/kit/ZvStateDisplay.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiSlider.h"
 #include "platform/ui/UiText.h"
