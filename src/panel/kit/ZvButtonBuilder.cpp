@@ -62,7 +62,7 @@ void ZvBuilders::BuildButton(ZvWidgetFactory& f, WidgetUI& rec, bool latching) {
   std::shared_ptr<WidgetUI> self = f.Table().FindShared(rec.Id());
   if (self.get() != &rec) return;
   const ZvWidgetFactory::Handle fh = f.Self();
-  btn->onClick.Add([fh, self, latching] {
+  btn->onClick.AddForLife([fh, self, latching] {
     ZvWidgetFactory* fp = ZvWidgetFactory::Lock(fh);
     if (!fp) return;
     WidgetUI& r = *self;

@@ -89,7 +89,7 @@ void ZvBuilders::BuildDropdown(ZvWidgetFactory& f, WidgetUI& rec) {
   const ZvWidgetFactory::Handle fh = f.Self();
   if (self.get() == &rec) {
     // The list raises nothing when the option already chosen is chosen again.
-    dd->onValueChanged.Add([fh, self](int i) {
+    dd->onValueChanged.AddForLife([fh, self](int i) {
       ZvWidgetFactory* fp = ZvWidgetFactory::Lock(fh);
       if (!fp) return;
       const auto& opts = self->def->options;

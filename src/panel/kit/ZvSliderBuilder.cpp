@@ -127,7 +127,7 @@ void ZvBuilders::BuildSlider(ZvWidgetFactory& f, WidgetUI& rec) {
   SetRange(*s, w);
   rec.slider = s;
   f.Table().SetSliderMax(w.id, s->MaxValue());
-  s->onValueChanged.Add([fh, self, seek](float v) {
+  s->onValueChanged.AddForLife([fh, self, seek](float v) {
     ZvWidgetFactory* fp = ZvWidgetFactory::Lock(fh);
     if (!fp) return;
     WidgetUI& r = *self;
@@ -164,7 +164,7 @@ void ZvBuilders::BuildProgress(ZvWidgetFactory& f, WidgetUI& rec) {
   rec.txt = t;
   std::shared_ptr<WidgetUI> self = f.Table().FindShared(rec.Id());
   if (self.get() != &rec) return;
-  s->onValueChanged.Add([self](float v) {
+  s->onValueChanged.AddForLife([self](float v) {
     if (auto* txt = self->txt.Get()) txt->SetText(ZvWidgetFactory::ValueText(v, self->def.get()));
   });
 }

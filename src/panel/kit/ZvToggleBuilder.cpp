@@ -36,7 +36,7 @@ void ZvBuilders::BuildToggle(ZvWidgetFactory& f, WidgetUI& rec) {
   std::shared_ptr<WidgetUI> self = f.Table().FindShared(rec.Id());
   const ZvWidgetFactory::Handle fh = f.Self();
   if (self.get() == &rec) {
-    tg->onValueChanged.Add([fh, self](bool on) {
+    tg->onValueChanged.AddForLife([fh, self](bool on) {
       ZvWidgetFactory* fp = ZvWidgetFactory::Lock(fh);
       if (!fp) return;
       WidgetUI& r = *self;
