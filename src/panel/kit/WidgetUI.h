@@ -17,6 +17,7 @@ class UiToggle;
 class UiSlider;
 class UiDropdown;
 class UiAlphaGroup;
+class VideoPlayer;
 }  // namespace platform
 
 // Owns no UI resource: the objects belong to the tree under the page root and die with it, which
@@ -45,9 +46,9 @@ class WidgetUI {
   double coolUntil = 0;   // end of the click cool-down, unscaled seconds
   bool coolNow = false;   // the cool-down is in force
   platform::UiRef<platform::UiButton> btn;
-  std::shared_ptr<void> video;  // a video widget's player; lives as long as the record
-  bool locked = false;          // input is locked
-  uint64_t animCo = 0;          // running click scale routine, 0 = none
+  std::shared_ptr<platform::VideoPlayer> video;  // a video widget's player; lives as long as the record
+  bool locked = false;                           // input is locked
+  uint64_t animCo = 0;                           // running click scale routine, 0 = none
   platform::UiRef<platform::UiAlphaGroup> fxGroup;
   float fxLastDy = 0;           // vertical effect offset applied in the last frame
   bool dragging = false;        // a slider is held

@@ -3,6 +3,7 @@
 
 #include "model/ZvWidget.h"
 #include "panel/kit/WidgetUI.h"
+#include "panel/kit/ZvBoxSeam.h"
 #include "panel/kit/ZvBuilders.h"
 #include "panel/kit/ZvEffects.h"
 #include "panel/kit/ZvLook.h"
@@ -68,7 +69,7 @@ void ZvBuilders::BuildButton(ZvWidgetFactory& f, WidgetUI& rec, bool latching) {
     WidgetUI& r = *self;
     const ZvWidget& d = *r.def;
     const double now = fp->Now();
-    if (now - fp->Ctx().boxDraggedAt < kClickAfterBoxDrag) return;
+    if (now - fp->Boxes().DraggedAt() < kClickAfterBoxDrag) return;
     if (d.coolMs >= 1) {
       if (r.coolUntil > now) return;
       r.coolUntil = now + d.coolMs / 1000.0;

@@ -74,8 +74,8 @@ void ZvClockWidgets::CountdownTick(ZvWidgetFactory& f, const std::shared_ptr<Wid
   if (!go) return;
   // Every build starts from the full length; the state lives as long as the routine.
   auto state = std::make_shared<ZvCountdownState>(ZvCountdownState::Start(rec->def->countdownSec, NowOf(*go)));
-  ZvWidgetFactory* fp = &f;
-  auto step = [fp, rec, state] {
+  const ZvWidgetFactory::Handle fh = f.Self();
+  auto step = [fh, rec, state] {
     platform::UiObject* obj = rec->go.Get();
     if (!obj) return UiWait::Done();
     const ZvCountdownState::Step s = state->Advance(NowOf(*obj));
@@ -83,7 +83,8 @@ void ZvClockWidgets::CountdownTick(ZvWidgetFactory& f, const std::shared_ptr<Wid
       if (auto* t = rec->txt.Get()) t->SetText(CountdownText(rec->def->text, s.left, rec->def->countdownFmt));
     }
     // After firing the routine goes on showing 0 until the object goes.
-    if (s.fire) fp->FireEvent(rec->Id(), "finish", "");
+    if (s.fire)
+      if (ZvWidgetFactory* fp = ZvWidgetFactory::Lock(fh)) fp->FireEvent(rec->Id(), "finish", "");
     return UiWait::Seconds(kCountdownEvery);
   };
   step();

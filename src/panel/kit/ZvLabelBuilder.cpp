@@ -1,8 +1,9 @@
 // Labels, readouts, images, group and scroll-list frames, and the scroll viewport's content layer.
 #include "model/ZvWidget.h"
-#include "panel/ZvPanelContext.h"
 #include "panel/kit/WidgetUI.h"
+#include "panel/kit/ZvBoxSeam.h"
 #include "panel/kit/ZvBuilders.h"
+#include "panel/kit/ZvMediaViews.h"
 #include "panel/kit/ZvSkin.h"
 #include "panel/kit/ZvStateDisplay.h"
 #include "panel/kit/ZvWidgetFactory.h"
@@ -16,9 +17,7 @@ void ZvBuilders::BuildLabel(ZvWidgetFactory& f, WidgetUI& rec) {
   const ZvWidget& w = *rec.def;
   BaseFill(rec, ZvColor::Parse(w.fill, ZvColor::Transparent));
   f.Skin().AddLabelFor(rec, w);
-  if (w.text.find('{') != std::string::npos && !w.vxOwner.empty() && f.Ctx().vxLabelFollow) {
-    f.Ctx().vxLabelFollow(rec);
-  }
+  if (w.text.find('{') != std::string::npos && !w.vxOwner.empty()) f.Media().LabelFollow(rec);
   if (WidgetUI* parent = f.Table().Find(w.parentId); parent && parent->def && parent->def->type == "slider") {
     if (auto* s = parent->slider.Get()) f.Display().SyncSliderLabel(w.parentId, s->Value());
   }
@@ -51,6 +50,6 @@ UiObject* ZvBuilders::EnsureBoxContent(ZvWidgetFactory& f, WidgetUI& rec) {
   content->Stretch();
   content->SetLocalScale(platform::Vec2(1, 1));
   rec.content = content;
-  if (f.Ctx().bindBoxScrollDrag) f.Ctx().bindBoxScrollDrag(rec);
+  f.Boxes().AdoptContent(rec);
   return content;
 }

@@ -196,24 +196,24 @@ void ZvSkin::ApplyButtonFx(WidgetUI& rec) {
 
 void ZvSkin::ApplySetWidget(const std::string& id, int vis, int en) {
   if (id.empty()) return;
-  auto& ctx = _f.Ctx();
+  ZvRtOverrides& rt = _f.Overrides();
   if (vis != 0) {
-    ctx.rtHide[id] = vis < 0;
-    ctx.rtShow[id] = vis > 0;
+    rt.rtHide[id] = vis < 0;
+    rt.rtShow[id] = vis > 0;
   }
-  if (en != 0) ctx.rtDisable[id] = en < 0;
+  if (en != 0) rt.rtDisable[id] = en < 0;
   ApplyRtOverrideOne(id);
 }
 
 void ZvSkin::ApplyRtOverrideOne(const std::string& id) {
   WidgetUI* rec = _f.Table().Find(id);
   if (!rec || !rec->go) return;
-  auto& ctx = _f.Ctx();
+  ZvRtOverrides& rt = _f.Overrides();
   auto flag = [&id](const auto& m) {
     const auto it = m.find(id);
     return it != m.end() && it->second;
   };
-  const bool hide = flag(ctx.rtHide), show = flag(ctx.rtShow), disable = flag(ctx.rtDisable);
+  const bool hide = flag(rt.rtHide), show = flag(rt.rtShow), disable = flag(rt.rtDisable);
   const bool visible = rec->def ? rec->def->visible : true;
   rec->go->SetActive(show || (visible && !hide));
   rec->disabled = disable;

@@ -2,10 +2,10 @@
 #include <algorithm>
 
 #include "model/ZvWidget.h"
-#include "panel/ZvPanelContext.h"
 #include "panel/kit/WidgetUI.h"
 #include "panel/kit/ZvBuilders.h"
 #include "panel/kit/ZvLook.h"
+#include "panel/kit/ZvMediaViews.h"
 #include "panel/kit/ZvRound.h"
 #include "panel/kit/ZvSkin.h"
 #include "panel/kit/ZvStateDisplay.h"
@@ -134,7 +134,7 @@ void ZvBuilders::BuildSlider(ZvWidgetFactory& f, WidgetUI& rec) {
     fp->Display().SyncSliderLabel(r.Id(), v);
     if (!seek) fp->FireEvent(r.Id(), "change", ZvWidgetFactory::ValueText(v, r.def.get()));
   });
-  if (HasChangeAction(w, "vxseek") && f.Ctx().vxProgressFollow) f.Ctx().vxProgressFollow(rec);
+  if (HasChangeAction(w, "vxseek")) f.Media().ProgressFollow(rec);
 }
 
 void ZvBuilders::BuildProgress(ZvWidgetFactory& f, WidgetUI& rec) {
@@ -146,7 +146,7 @@ void ZvBuilders::BuildProgress(ZvWidgetFactory& f, WidgetUI& rec) {
       RoundedChild(*go, "Bg", r, ZvColor::Parse(w.offColor, ZvRgba(0.11764706f, 0.14901961f, 0.19607843f, 1)));
   ZvWidgetFactory::Stretch(*bg->Object(), 0);
   rec.img = bg;
-  if (HasChangeAction(w, "vxseek") && f.Ctx().vxProgressFollow) f.Ctx().vxProgressFollow(rec);
+  if (HasChangeAction(w, "vxseek")) f.Media().ProgressFollow(rec);
   UiImage* fill =
       RoundedChild(*go, "Fill", r, ZvColor::Parse(w.onColor, ZvRgba(0.23921569f, 0.7411765f, 0.9607843f, 1)));
   fill->Object()->SetPivot(Vec2(0.5f, 0.5f));

@@ -8,12 +8,15 @@
 #include "model/ZvProject.h"
 #include "panel/kit/WidgetUI.h"
 #include "panel/kit/ZvAlign.h"
+#include "panel/kit/ZvBoxSeam.h"
 #include "panel/kit/ZvBuilders.h"
 #include "panel/kit/ZvClockWidgets.h"
 #include "panel/kit/ZvColor.h"
 #include "panel/kit/ZvEffects.h"
 #include "panel/kit/ZvFont.h"
 #include "panel/kit/ZvLook.h"
+#include "panel/kit/ZvPanelHost.h"
+#include "panel/kit/ZvPanelState.h"
 #include "panel/kit/ZvSkin.h"
 #include "panel/kit/ZvStateDisplay.h"
 #include "panel/kit/ZvWidgetLookup.h"
@@ -41,11 +44,18 @@ float Geo(float v) { return std::clamp(ZvFinite(v), -kMaxCoord, kMaxCoord); }
 
 bool IsScrollViewport(const ZvWidget& w) { return (w.tabBox && w.type == "group") || w.type == "scrolllist"; }
 
+ZvNoBoxes& NoBoxes() {
+  static ZvNoBoxes none;
+  return none;
+}
+
 }  // namespace
 
-ZvWidgetFactory::ZvWidgetFactory(ZvPanelContext& ctx)
-    : _ctx(ctx),
-      _self(std::make_shared<ZvWidgetFactory* const>(this)),
+ZvWidgetFactory::ZvWidgetFactory(ZvPanelState& state, ZvPanelHost& host, ZvMediaViews& media)
+    : _state(state),
+      _host(host),
+      _media(media),
+      _boxes(&NoBoxes()),
       _skin(std::make_unique<ZvSkin>(*this)),
       _effects(std::make_unique<ZvEffects>(*this)),
       _display(std::make_unique<ZvStateDisplay>(*this)) {
@@ -81,7 +91,7 @@ void ZvWidgetFactory::RegisterBuilder(const std::string& type, Builder builder) 
 }
 
 std::shared_ptr<const ZvWidget> ZvWidgetFactory::Keep(const ZvWidget& w) const {
-  if (const auto& proj = _ctx.project) {
+  if (const auto& proj = _state.project) {
     for (const auto& page : proj->pages) {
       const auto& ws = page.widgets;
       if (!ws.empty() && std::less_equal<const ZvWidget*>()(ws.data(), &w) &&
@@ -136,8 +146,8 @@ std::shared_ptr<WidgetUI> ZvWidgetFactory::BuildWidget(UiObject& parent, const Z
   }
   _skin->ApplySkin(*rec);
   _skin->ApplyRtOverrideOne(w.id);
-  if (pw && pw->type == "scrolllist" && _table.Find(w.parentId) && _ctx.bindBoxDragTo) {
-    if (auto vp = _table.FindShared(w.parentId)) _ctx.bindBoxDragTo(*obj, *vp);
+  if (pw && pw->type == "scrolllist") {
+    if (auto vp = _table.FindShared(w.parentId)) _boxes->BindDragTo(*obj, *vp);
   }
   if (w.noInput) ZvSkin::SetClickThrough(*obj);
   return rec;
@@ -197,21 +207,21 @@ platform::UiText* ZvWidgetFactory::AddLabelText(UiObject& parent, const ZvWidget
 float ZvWidgetFactory::DesignFontPx(float px) { return std::clamp(ZvFinite(px, 18.f), 0.f, kMaxFontPx); }
 
 std::shared_ptr<platform::Sprite> ZvWidgetFactory::SpriteOf(std::string_view hash) {
-  return _sprites.SpriteOf(_ctx.assetsDir, _ctx.project.get(), hash);
+  return _sprites.SpriteOf(_host.AssetsDir(), _state.Project(), hash);
 }
 
 const ZvWidget* ZvWidgetFactory::FindWidgetById(std::string_view id) const {
-  return ZvWidgetLookup::FindWidgetById(_ctx.project.get(), id);
+  return ZvWidgetLookup::FindWidgetById(_state.Project(), id);
 }
 
 bool ZvWidgetFactory::ParentVisible(const ZvWidget& w) const {
-  return ZvWidgetLookup::ParentVisible(_ctx.project.get(), &w);
+  return ZvWidgetLookup::ParentVisible(_state.Project(), &w);
 }
 
-bool ZvWidgetFactory::EffVisible(const ZvWidget& w) const { return ZvWidgetLookup::EffVisible(_ctx.project.get(), &w); }
+bool ZvWidgetFactory::EffVisible(const ZvWidget& w) const { return ZvWidgetLookup::EffVisible(_state.Project(), &w); }
 
 void ZvWidgetFactory::FireEvent(const std::string& id, const std::string& event, const std::string& value) {
-  if (_ctx.onEvent) _ctx.onEvent(id, event, value);
+  _host.HandleLocalEvent(id, event, value);
 }
 
 std::string ZvWidgetFactory::ValueText(double value, const ZvWidget* w) {
@@ -233,9 +243,8 @@ std::string ZvWidgetFactory::CurrentValue(const WidgetUI& rec) {
 double ZvWidgetFactory::Now() const { return _canvas ? _canvas->FrameTime() : 0.0; }
 double ZvWidgetFactory::DeltaTime() const { return _canvas ? _canvas->DeltaTime() : 0.0; }
 
-void ZvWidgetFactory::OnProjectApplied() {
+void ZvWidgetFactory::ApplyProject(std::shared_ptr<const ZvProject> project) {
+  _state.project = std::move(project);
   _sprites.Clear();
-  _ctx.rtHide.clear();
-  _ctx.rtShow.clear();
-  _ctx.rtDisable.clear();
+  _overrides.Clear();
 }

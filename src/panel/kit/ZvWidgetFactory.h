@@ -7,11 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "panel/ZvPanelContext.h"
+#include "model/ZvWidget.h"
+#include "panel/kit/ZvHandle.h"
 #include "panel/kit/ZvSprites.h"
 #include "panel/kit/ZvWidgetTable.h"
-
-#include "model/ZvWidget.h"
 
 namespace platform {
 class UiCanvas;
@@ -20,23 +19,40 @@ class UiText;
 class Sprite;
 }  // namespace platform
 class WidgetUI;
+class ZvBoxSeam;
+class ZvMediaViews;
+class ZvPanelHost;
+struct ZvPanelState;
+struct ZvProject;
 class ZvSkin;
 class ZvEffects;
 class ZvStateDisplay;
 
+// Run-time show, hide and disable overrides by widget id; cleared when a project is applied.
+struct ZvRtOverrides {
+  std::map<std::string, bool, std::less<>> rtHide, rtShow, rtDisable;
+  void Clear() {
+    rtHide.clear();
+    rtShow.clear();
+    rtDisable.clear();
+  }
+};
+
+// Reads the project from the panel state, hands events to the run host and attaches the media
+// followers; everything on the UI thread.
 class ZvWidgetFactory {
  public:
   // Builds the type's objects on record.go and sets the record fields it owns.
   using Builder = std::function<void(WidgetUI& rec)>;
 
-  explicit ZvWidgetFactory(ZvPanelContext& ctx);
+  ZvWidgetFactory(ZvPanelState& state, ZvPanelHost& host, ZvMediaViews& media);
   ~ZvWidgetFactory();
   ZvWidgetFactory(const ZvWidgetFactory&) = delete;
   ZvWidgetFactory& operator=(const ZvWidgetFactory&) = delete;
 
   // Builds one widget under parent against the reference size rw x rh and records it in the table.
-  // "timer" builds nothing (nullptr). A widget of the context's project is referenced, any other
-  // is copied.
+  // "timer" builds nothing (nullptr). A widget of the state's project is referenced, any other is
+  // copied.
   std::shared_ptr<WidgetUI> BuildWidget(platform::UiObject& parent, const ZvWidget& w, int rw, int rh);
 
   // Registers the builder of a type whose slot makes a bare object until then ("tabs", "clock",
@@ -62,7 +78,7 @@ class ZvWidgetFactory {
   bool ParentVisible(const ZvWidget& w) const;
   bool EffVisible(const ZvWidget& w) const;
 
-  // Hands a widget event to the run host (the context's sink); dropped without one.
+  // Hands a widget event to the run host.
   void FireEvent(const std::string& id, const std::string& event, const std::string& value);
   // The value text of the record's control: slider "0.##" + valueSuffix, toggle "1"/"0",
   // dropdown the chosen option's value, else "".
@@ -76,10 +92,18 @@ class ZvWidgetFactory {
   double Now() const;
   double DeltaTime() const;
 
-  // A project was applied: pictures, failures and overrides are dropped.
-  void OnProjectApplied();
+  // The one way a project reaches the widgets: it becomes the state's project, and the pictures,
+  // remembered failures and run-time overrides of the one before are dropped.
+  void ApplyProject(std::shared_ptr<const ZvProject> project);
 
-  ZvPanelContext& Ctx() { return _ctx; }
+  // The scroll boxes that take the drags of viewports and list children; none until set.
+  void SetBoxSeam(ZvBoxSeam& boxes) { _boxes = &boxes; }
+
+  const ZvPanelState& State() const { return _state; }
+  ZvPanelHost& Host() { return _host; }
+  ZvMediaViews& Media() { return _media; }
+  ZvBoxSeam& Boxes() { return *_boxes; }
+  ZvRtOverrides& Overrides() { return _overrides; }
   ZvWidgetTable& Table() { return _table; }
   ZvSprites& Sprites() { return _sprites; }
   ZvSkin& Skin() { return *_skin; }
@@ -90,12 +114,9 @@ class ZvWidgetFactory {
 
   // A handle that empties when the factory is destroyed; the closures on UI objects hold it, since
   // the objects may outlive the factory by a tick.
-  using Handle = std::weak_ptr<ZvWidgetFactory* const>;
-  Handle Self() const { return _self; }
-  static ZvWidgetFactory* Lock(const Handle& h) {
-    const auto p = h.lock();
-    return p ? *p : nullptr;
-  }
+  using Handle = ZvHandle<ZvWidgetFactory>;
+  Handle Self() const { return _self.Handle(); }
+  static ZvWidgetFactory* Lock(const Handle& h) { return h.Get(); }
 
   // The canvas of the last build; the fade, effect and display steps use its clock.
   void SetCanvas(platform::UiCanvas* canvas) { _canvas = canvas; }
@@ -104,8 +125,12 @@ class ZvWidgetFactory {
   void RegisterOrdinaryTypes();
   std::shared_ptr<const ZvWidget> Keep(const ZvWidget& w) const;
 
-  ZvPanelContext& _ctx;
-  std::shared_ptr<ZvWidgetFactory* const> _self;
+  ZvPanelState& _state;
+  ZvPanelHost& _host;
+  ZvMediaViews& _media;
+  ZvBoxSeam* _boxes;
+  ZvSelf<ZvWidgetFactory> _self{this};
+  ZvRtOverrides _overrides;
   ZvWidgetTable _table;
   ZvSprites _sprites;
   std::unique_ptr<ZvSkin> _skin;
