@@ -94,17 +94,17 @@ void ZvEffects::ScaleTo(WidgetUI& rec, float target, double duration) {
   };
   auto st = std::make_shared<State>();
   st->from = go->LocalScale().x;
-  // The routine holds the record weakly: it ends quietly once the widget or its record is gone.
-  std::weak_ptr<WidgetUI> weak = _f.Table().FindShared(rec.Id());
-  WidgetUI* self = &rec;
+  // The routine holds the record weakly (none when the table holds another record of that id): it
+  // ends quietly once the widget or its record is gone.
+  std::shared_ptr<WidgetUI> shared = _f.Table().FindShared(rec.Id());
+  std::weak_ptr<WidgetUI> weak;
+  if (shared.get() == &rec) weak = shared;
   platform::UiRef<UiObject> ref = go;
   const ZvWidgetFactory::Handle fh = _f.Self();
-  auto step = [st, ref, target, duration, fh, self, weak]() -> platform::UiWait {
+  auto step = [st, ref, target, duration, fh, weak]() -> platform::UiWait {
     UiObject* o = ref.Get();
     ZvWidgetFactory* f = ZvWidgetFactory::Lock(fh);
     if (!o || !f) return platform::UiWait::Done();
-    auto alive = weak.lock();
-    WidgetUI* r = alive && alive.get() == self ? self : nullptr;
     st->elapsed += f->DeltaTime();
     if (st->elapsed < duration) {
       const float s = ZvLook::EaseOut(st->from, target, st->elapsed / duration);
@@ -112,7 +112,8 @@ void ZvEffects::ScaleTo(WidgetUI& rec, float target, double duration) {
       return platform::UiWait::NextFrame();
     }
     o->SetLocalScale(Vec2(target, target));
-    if (r) r->animCo = 0;
+    if (const std::shared_ptr<WidgetUI> r = weak.lock()) r->animCo = 0;
+
     return platform::UiWait::Done();
   };
   // The first step runs one frame from now; the current scale stays until then.

@@ -207,6 +207,7 @@ platform::UiText* ZvWidgetFactory::AddLabelText(UiObject& parent, const ZvWidget
 float ZvWidgetFactory::DesignFontPx(float px) { return std::clamp(ZvFinite(px, 18.f), 0.f, kMaxFontPx); }
 
 std::shared_ptr<platform::Sprite> ZvWidgetFactory::SpriteOf(std::string_view hash) {
+  if (hash.empty()) return nullptr;  // most widgets have no picture: no need to ask for the folder
   return _sprites.SpriteOf(_host.AssetsDir(), _state.Project(), hash);
 }
 
