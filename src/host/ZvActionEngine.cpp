@@ -10,7 +10,6 @@
 #include "host/ZvHostLife.h"
 #include "host/ZvLookup.h"
 #include "host/ZvMediaSeam.h"
-#include "host/ZvPeerSeam.h"
 #include "model/ZvLog.h"
 #include "model/ZvProject.h"
 #include "platform/sys/Clock.h"
@@ -489,35 +488,22 @@ void ZvActionEngine::RunSet(const ZvAction& a, int depth) {
 
 void ZvActionEngine::Echo(const ZvAction& a) {
   int quality = a.echoQuality, fps = a.echoMaxFps;
-  auto addLimits = [quality, fps](Json& m) {
-    if (quality > 0) m["quality"] = quality;
-    if (fps > 0) m["fps"] = fps;
-  };
   if (!a.echoWidgetId.empty()) {
-    _host.PostMain(
-        [this, widget = a.echoWidgetId, src = a.echoClientId, off = a.echoCmd == "close", quality, fps, addLimits] {
-          _host._echoOv[widget] = ZvHost::EchoOv{src, off, quality, fps};
-          _host.LogLine("回显窗 " + widget + " -> " + (off ? std::string("关闭") : "换源 " + src));
-          Json m = Json::object();
-          m["t"] = "echo.cmd";
-          m["on"] = !off;
-          m["widget"] = widget;
-          if (!src.empty()) m["src"] = src;
-          addLimits(m);
-          for (const auto& peer : _host.Peers().SnapshotClients(true)) _host.Peers().SendJson(peer, m);
-          if (_host.onEchoChanged) _host.onEchoChanged(widget);
-        });
+    _host.PostMain([this, widget = a.echoWidgetId, src = a.echoClientId, off = a.echoCmd == "close", quality, fps] {
+      ZvEchoRouter& echo = _host.Echo();
+      echo.SetOverride(widget, ZvHost::EchoOv{src, off, quality, fps});
+      _host.LogLine("回显窗 " + widget + " -> " + (off ? std::string("关闭") : "换源 " + src));
+      echo.SendEchoCmd(!off, widget, src, quality, fps);
+      if (_host.onEchoChanged) _host.onEchoChanged(widget);
+    });
     return;
   }
-  _host.PostMain([this, cmd = a.echoCmd.empty() ? std::string("toggle") : a.echoCmd, addLimits] {
-    bool on = cmd == "open" ? true : cmd == "close" ? false : !_host._echoViewOn.load();
-    _host._echoViewOn = on;
+  _host.PostMain([this, cmd = a.echoCmd.empty() ? std::string("toggle") : a.echoCmd, quality, fps] {
+    ZvEchoRouter& echo = _host.Echo();
+    bool on = cmd == "open" ? true : cmd == "close" ? false : !echo.EchoViewOn();
+    echo.SetEchoViewOn(on);
     _host.SaveSettings();
-    Json m = Json::object();
-    m["t"] = "echo.cmd";
-    m["on"] = on;
-    addLimits(m);
-    for (const auto& peer : _host.Peers().SnapshotClients(true)) _host.Peers().SendJson(peer, m);
+    echo.SendEchoCmd(on, "", "", quality, fps);
     _host.LogLine(std::string("回显画面 -> ") + (on ? "开" : "关"));
   });
 }

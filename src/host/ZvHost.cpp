@@ -42,6 +42,7 @@ ZvHost::ZvHost(platform::Scheduler& pool)
       _media(std::make_shared<ZvNullMediaSeam>()),
       _peers(std::make_shared<ZvNullPeerSeam>()),
       _sound(std::make_shared<ZvNullSoundSeam>()),
+      _echo(std::make_unique<ZvEchoRouter>(*this)),
       _net(std::make_unique<ZvHostNet>(*this)),
       _engine(std::make_unique<ZvActionEngine>(*this)),
       _cmdSets(std::make_unique<ZvCmdSetRunner>(*this)),
@@ -197,9 +198,9 @@ bool ZvHost::LoadSettings() {
     return false;
   }
   _lastPage = settings->lastPage;
-  if (settings->echoView) _echoViewOn = *settings->echoView;
+  if (settings->echoView) _echo->SetEchoViewOn(*settings->echoView);
   LogLine("已恢复上次设置：页面 " + (_lastPage.empty() ? std::string("（默认首页）") : _lastPage) + " / 回显 " +
-          (_echoViewOn ? "开" : "关"));
+          (_echo->EchoViewOn() ? "开" : "关"));
   return true;
 }
 
@@ -207,7 +208,7 @@ void ZvHost::SaveSettings() {
   // Also before Start (a host stopped without starting): never the working folder.
   ResolveDataDir();
   std::string err;
-  if (!_store.WriteSettings(CurrentPageId, _echoViewOn, &err)) ZvLog::W("{0}", "设置保存失败: " + err);
+  if (!_store.WriteSettings(CurrentPageId, _echo->EchoViewOn(), &err)) ZvLog::W("{0}", "设置保存失败: " + err);
 }
 
 void ZvHost::LoadLocalProject() {
@@ -392,5 +393,5 @@ int ZvHost::VxWinOf(const ZvWidget* player) const {
 }
 
 ZvHost::EchoEndpoint ZvHost::ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) {
-  return _media->ResolveEcho(target, on, quality, maxW, fps);
+  return _echo->ResolveEcho(target, on, quality, maxW, fps);
 }

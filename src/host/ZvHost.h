@@ -2,16 +2,15 @@
 // of the action engine.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "host/ZvDisplaySlots.h"
+#include "host/ZvEchoRouter.h"
 #include "host/ZvHostRecords.h"
 #include "host/ZvHostStore.h"
 #include "host/ZvMainQueue.h"
@@ -154,9 +153,9 @@ class ZvHost {
   const std::string& LastPage() const { return _lastPage; }
   // CurrentPageId as last set by the host, for other threads (the link's welcome).
   std::string CurrentPageSnapshot() const;
-  bool EchoViewOn() const { return _echoViewOn.load(); }
-  // Per-view echo settings written by "echo" actions. UI thread.
-  const std::map<std::string, EchoOv>& EchoOverrides() const { return _echoOv; }
+  // The echo switch, the per-view echo settings and the endpoint resolution of echo targets.
+  ZvEchoRouter& Echo() const { return *_echo; }
+  bool EchoViewOn() const { return _echo->EchoViewOn(); }
 
   // Widget events to actions (UI thread unless noted).
   void HandleLocalEvent(const std::string& widgetId, const std::string& eventName, const std::string& value);
@@ -185,7 +184,7 @@ class ZvHost {
   void PlayWidgetSound(const ZvWidget* widget);
   std::shared_ptr<const ZvWidget> FirstVxPlayer() const;
   int VxWinOf(const ZvWidget* player) const;
-  // Echo endpoint of a target, through the media seam until the echo code is wired.
+  // Echo endpoint of a target. UI thread and link readers.
   EchoEndpoint ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps);
 
  private:
@@ -203,8 +202,6 @@ class ZvHost {
   platform::Scheduler& _pool;
   std::vector<std::string> _popupStack;
   std::string _lastPage;
-  std::atomic<bool> _echoViewOn{true};
-  std::map<std::string, EchoOv> _echoOv;
   bool _running = false;
   bool _stopped = false;
   ZvMainQueue _main;
@@ -220,6 +217,7 @@ class ZvHost {
   std::shared_ptr<ZvMediaSeam> _media;
   std::shared_ptr<ZvPeerSeam> _peers;
   std::shared_ptr<ZvSoundSeam> _sound;
+  std::unique_ptr<ZvEchoRouter> _echo;
   std::unique_ptr<ZvHostNet> _net;
   std::unique_ptr<ZvActionEngine> _engine;
   std::unique_ptr<ZvCmdSetRunner> _cmdSets;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,17 +35,16 @@ class ZvLinkBridge : public ZvLinkHost, public ZvPeerSeam {
   void RunOnPool(std::function<void()> work) override;
   ZvLinkSendResult SendToTarget(const std::string& targetId, const std::string& data,
                                 const std::string& format) override;
-  // Through the host's echo seam; while that gives nothing, what the host knows itself.
-  ZvLinkEchoEndpoint ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) override;
-  // A peer registered under the target (or the target's address), else the target read as an
-  // address; no "echo.cfg" is sent from here.
-  ZvLinkEchoEndpoint ResolveEchoFromPeers(const std::string& target, bool on);
+  // The host's echo resolution, the same one the panel's echo views use.
+  ZvHostEchoEndpoint ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) override;
   void LogLine(const std::string& text) override;
   void LogWarning(const std::string& text) override;
   int64_t NowMs() override;
 
   // ZvPeerSeam
   std::vector<ZvPeerHandle> SnapshotClients(bool readyOnly) override;
+  std::vector<ZvPeerEntry> SnapshotEntries() override;
+  ZvPeerEntry ClientByPid(const std::string& id) override;
   void SendJson(const ZvPeerHandle& peer, const Json& message) override;
 
  private:

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "host/ZvEchoRouter.h"
+
 struct ZvProject;
 
 // Result of one device exchange started by a "test" message.
@@ -13,16 +15,6 @@ struct ZvLinkSendResult {
   bool ok = false;
   std::string text;
   std::string error;
-};
-
-// The echo endpoint that answers "echo.req".
-struct ZvLinkEchoEndpoint {
-  bool on = false;
-  std::string host;
-  int port = 0;
-  bool remote = false;
-  std::string name;
-  std::string note;
 };
 
 class ZvLinkHost {
@@ -57,7 +49,8 @@ class ZvLinkHost {
   // One blocking device exchange (worker threads only).
   virtual ZvLinkSendResult SendToTarget(const std::string& targetId, const std::string& data,
                                         const std::string& format) = 0;
-  virtual ZvLinkEchoEndpoint ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) = 0;
+  // The endpoint that answers "echo.req" (the host's echo resolution).
+  virtual ZvHostEchoEndpoint ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) = 0;
 
   virtual void LogLine(const std::string& text) = 0;
   virtual void LogWarning(const std::string& text) = 0;

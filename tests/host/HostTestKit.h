@@ -110,21 +110,33 @@ class FakeMedia : public ZvNullMediaSeam {
   }
 };
 
-// Peers are their connection numbers.
+// Peers are their connection numbers; each carries what it said in hello.
 class FakePeers : public ZvPeerSeam {
  public:
-  std::vector<std::pair<std::shared_ptr<int>, bool>> peers;  // conn, ready
-  std::vector<std::string> sent;                             // "conn:json"
+  std::vector<ZvPeerEntry> peers;
+  std::vector<std::string> sent;  // "conn:json"
   std::vector<ZvPeerHandle> SnapshotClients(bool readyOnly) override {
     std::vector<ZvPeerHandle> out;
-    for (auto& [conn, ready] : peers)
-      if (!readyOnly || ready) out.push_back(conn);
+    for (auto& p : peers)
+      if (!readyOnly || p.info.ready) out.push_back(p.peer);
     return out;
+  }
+  std::vector<ZvPeerEntry> SnapshotEntries() override { return peers; }
+  ZvPeerEntry ClientByPid(const std::string& id) override {
+    for (auto& p : peers)
+      if (p.info.ready && p.info.id == id) return p;
+    return {};
   }
   void SendJson(const ZvPeerHandle& peer, const Json& m) override {
     sent.push_back(std::to_string(*std::static_pointer_cast<const int>(peer)) + ":" + ZvJson::Dump(m));
   }
-  void AddPeer(int conn, bool ready) { peers.emplace_back(std::make_shared<int>(conn), ready); }
+  void AddPeer(int conn, bool ready) {
+    ZvLinkPeerInfo info;
+    info.conn = conn;
+    info.ready = ready;
+    Add(info);
+  }
+  void Add(const ZvLinkPeerInfo& info) { peers.push_back(ZvPeerEntry{std::make_shared<int>(info.conn), info}); }
 };
 
 class FakeSound : public ZvSoundSeam {

@@ -422,7 +422,7 @@ TEST_F(EngineTest, EchoActionsChangeTheSwitchOrOneViewAndTellReadyPeers) {
   EXPECT_THAT(events, ElementsAre("echochanged ev1", "echochanged ev2"));
   EXPECT_TRUE(log.Has("回显窗 ev1 -> 换源 pc7"));
   EXPECT_TRUE(log.Has("回显窗 ev2 -> 关闭"));
-  const auto& ov = host->EchoOverrides();
+  const auto& ov = host->Echo().Overrides();
   ASSERT_EQ(ov.size(), 2u);
   EXPECT_EQ(ov.at("ev1").src, "pc7");
   EXPECT_FALSE(ov.at("ev1").off);

@@ -102,8 +102,8 @@ class FakeLinkHost : public ZvLinkHost {
     r.error = r.ok ? "" : "目标不存在";
     return r;
   }
-  ZvLinkEchoEndpoint ResolveEcho(const std::string& target, bool on, int, int, int) override {
-    ZvLinkEchoEndpoint e;
+  ZvHostEchoEndpoint ResolveEcho(const std::string& target, bool on, int, int, int) override {
+    ZvHostEchoEndpoint e;
     e.on = on;
     e.host = "127.0.0.5";
     e.port = 24692;
