@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <exception>
 
-#include "host/ZvDeviceSeam.h"
+#include "devices/ZvDeviceControl.h"
+#include "devices/ZvDeviceService.h"
 #include "host/ZvHost.h"
 #include "host/ZvHostLife.h"
 #include "host/ZvLookup.h"
@@ -315,25 +316,24 @@ void ZvActionEngine::Home() {
 }
 
 void ZvActionEngine::Send(const ZvAction& a, const Trigger& trigger, const std::string& valueText) {
-  ZvDeviceSeam& dev = _host.Devices();
   std::string value = valueText;
   if (a.valuePercent && trigger && !value.empty()) {
     float max = trigger->maxValue;
     if (_host.onGetMaxValue) max = _host.onGetMaxValue(trigger->id, trigger->maxValue);
     std::string percent;
-    if (dev.ValueToPercent(value, trigger->minValue, max, &percent)) {
+    if (ZvDeviceControl::ValueToPercent(value, trigger->minValue, max, &percent)) {
       ZvHost::DiagRun("固定 0~100：按「" + trigger->name + "」量程 " + FloatText(trigger->minValue) + "~" +
                       FloatText(max) + " 换算 " + value + " ⇒ " + percent);
       value = percent;
     }
   }
-  std::string command = dev.SubstValue(a.data, value);
-  dev.RegisterBindWait(a.targetId);
+  std::string command = ZvDeviceControl::SubstValue(a.data, value);
+  _host.Devices().RegisterBindWait(a.targetId);
   Spawn(_host, 0, [target = a.targetId, command, format = a.format](ZvHost& host) {
-    ZvDeviceSeam& d = host.Devices();
+    ZvDeviceService& d = host.Devices();
     bool media = command == "GetMedia";
     if (media) host.Media().NotifyMediaQuery(target, true);
-    ZvDeviceSeam::SendResult r = d.SendToTarget(target, command, format);
+    ZvSendResult r = d.SendToTarget(target, command, format);
     if (r.ok && !r.bytes.empty()) {
       if (media)
         host.Media().ApplyMediaList(target, r.text, r.bytes);
@@ -382,13 +382,12 @@ void ZvActionEngine::Pjlink(const ZvAction& a) {
     return;
   }
   Spawn(_host, 0, [ip = a.pjIp, pwd = a.pjPwd, on = a.pjOn](ZvHost& host) {
-    std::string reply;
-    std::string err = host.Devices().PjlinkSetPower(ip, pwd, on, &reply);
+    platform::Result<std::string> r = host.Devices().PjlinkSetPower(ip, pwd, on);
     std::string label = "PJlink " + ip + " → " + (on ? "开机" : "关机");
-    if (err.empty())
-      host.LogLine(label + "：" + (reply.empty() ? "OK" : reply));
+    if (r)
+      host.LogLine(label + "：" + (r->empty() ? std::string("OK") : *r));
     else
-      Warn(label + " 失败：" + err + " | 应答: " + reply);
+      Warn(label + " 失败：" + r.Err().text + " | 应答: " + r.Err().reply);
   });
 }
 
@@ -405,19 +404,18 @@ void ZvActionEngine::SysCtl(const ZvAction& a) {
     Spawn(_host, 0, [mac = a.sysMac, ip = a.sysIp](ZvHost& host) { host.Devices().WakeOnLan(mac, ip, "开机唤醒"); });
     return;
   }
-  const auto& ops = _host.Devices().SysOps();
+  const auto& ops = ZvDeviceControl::kSysOps;
   if (std::find(ops.begin(), ops.end(), a.sysOp) == ops.end()) {
     Warn("系统控制：未选择操作（已跳过）");
     return;
   }
   Spawn(_host, 0, [ip = a.sysIp, op = a.sysOp, step = a.sysStep](ZvHost& host) {
-    std::string msg;
-    std::string err = host.Devices().SysCtlSend(ip, op, step, &msg);
-    std::string label = "系统控制 " + ip + " → " + host.Devices().SysOpName(op);
-    if (err.empty())
-      host.LogLine(label + "：" + (msg.empty() ? "已执行" : msg));
+    platform::Result<std::string> r = host.Devices().SysCtlSend(ip, op, step);
+    std::string label = "系统控制 " + ip + " → " + ZvDeviceControl::SysOpName(op);
+    if (r)
+      host.LogLine(label + "：" + (r->empty() ? std::string("已执行") : *r));
     else
-      Warn(label + " 失败：" + err);
+      Warn(label + " 失败：" + r.Err().text);
   });
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/ZvLooks.h"
 #include "host/ZvDisplaySlots.h"
 #include "host/ZvEchoRouter.h"
 #include "host/ZvHostRecords.h"
@@ -25,7 +26,7 @@ struct ZvProject;
 struct ZvWidget;
 class ZvActionEngine;
 class ZvCmdSetRunner;
-class ZvDeviceSeam;
+class ZvDeviceService;
 class ZvHostLife;
 class ZvHostNet;
 class ZvMediaSeam;
@@ -88,12 +89,12 @@ class ZvHost {
   ZvHost(const ZvHost&) = delete;
   ZvHost& operator=(const ZvHost&) = delete;
 
-  // Seams to the device control, media, link peers and click sounds; set before Start.
-  void SetDeviceSeam(std::shared_ptr<ZvDeviceSeam> seam);
+  // The device control, and the seams to media, link peers and click sounds; set before Start.
+  void SetDevices(std::shared_ptr<ZvDeviceService> devices);
   void SetMediaSeam(std::shared_ptr<ZvMediaSeam> seam);
   void SetPeerSeam(std::shared_ptr<ZvPeerSeam> seam);
   void SetSoundSeam(std::shared_ptr<ZvSoundSeam> seam);
-  ZvDeviceSeam& Devices() const { return *_devices; }
+  ZvDeviceService& Devices() const { return *_devices; }
   ZvMediaSeam& Media() const { return *_media; }
   ZvPeerSeam& Peers() const { return *_peers; }
   // The checked handle that worker items hold instead of the host.
@@ -121,10 +122,8 @@ class ZvHost {
   // Queue the panel's onApplyState / onApplyRead with these values (no freeze test). A result
   // still waiting for the UI thread is replaced by a newer one for the same widget; a text is
   // cut to its first kMaxShownText bytes (at a character boundary). Any thread.
-  void ApplyStateOnMain(const std::string& ctl, bool on, const std::string& text, const std::string& fill,
-                        const std::string& image);
-  void ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal, double val,
-                       bool hasSpan, double span);
+  void ApplyStateOnMain(const std::string& ctl, ZvStateLook look);
+  void ApplyReadOnMain(const std::string& ctl, ZvReadLook look);
 
   // Files.
   bool LoadSettings();
@@ -213,7 +212,7 @@ class ZvHost {
   std::string _projJson;
   ZvHostStore _store;
 
-  std::shared_ptr<ZvDeviceSeam> _devices;
+  std::shared_ptr<ZvDeviceService> _devices;
   std::shared_ptr<ZvMediaSeam> _media;
   std::shared_ptr<ZvPeerSeam> _peers;
   std::shared_ptr<ZvSoundSeam> _sound;

@@ -1,7 +1,7 @@
 // Connects the editor link and discovery to the run host.
 #include "host/ZvLinkBridge.h"
 
-#include "host/ZvDeviceSeam.h"
+#include "devices/ZvDeviceService.h"
 #include "host/ZvHost.h"
 #include "host/ZvHostLife.h"
 #include "host/ZvLink.h"
@@ -32,14 +32,12 @@ void ZvLinkBridge::QueueLocalEvent(const std::string& ctl, const std::string& ev
   _host.PostMain([h, ctl, ev, val] { h->HandleLocalEvent(ctl, ev, val); });
 }
 
-void ZvLinkBridge::ApplyStateOnMain(const std::string& ctl, bool on, const std::string& text, const std::string& fill,
-                                    const std::string& image) {
-  _host.ApplyStateOnMain(ctl, on, text, fill, image);
+void ZvLinkBridge::ApplyStateOnMain(const std::string& ctl, ZvStateLook look) {
+  _host.ApplyStateOnMain(ctl, std::move(look));
 }
 
-void ZvLinkBridge::ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal,
-                                   double val, bool hasSpan, double span) {
-  _host.ApplyReadOnMain(ctl, text, tc, hasVal, val, hasSpan, span);
+void ZvLinkBridge::ApplyReadOnMain(const std::string& ctl, ZvReadLook look) {
+  _host.ApplyReadOnMain(ctl, std::move(look));
 }
 
 void ZvLinkBridge::RunOnPool(std::function<void()> work) {
@@ -58,14 +56,9 @@ void ZvLinkBridge::RunOnPool(std::function<void()> work) {
   });
 }
 
-ZvLinkSendResult ZvLinkBridge::SendToTarget(const std::string& targetId, const std::string& data,
-                                            const std::string& format) {
-  ZvDeviceSeam::SendResult r = _host.Devices().SendToTarget(targetId, data, format);
-  ZvLinkSendResult out;
-  out.ok = r.ok;
-  out.text = r.text;
-  out.error = r.error;
-  return out;
+ZvSendResult ZvLinkBridge::SendToTarget(const std::string& targetId, const std::string& data,
+                                        const std::string& format) {
+  return _host.Devices().SendToTarget(targetId, data, format);
 }
 
 ZvHostEchoEndpoint ZvLinkBridge::ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) {

@@ -28,13 +28,10 @@ class ZvLinkBridge : public ZvLinkHost, public ZvPeerSeam {
   std::string WelcomePageId() override;
   void ApplyProjectOnMain(std::shared_ptr<const ZvProject> project) override;
   void QueueLocalEvent(const std::string& ctl, const std::string& ev, const std::string& val) override;
-  void ApplyStateOnMain(const std::string& ctl, bool on, const std::string& text, const std::string& fill,
-                        const std::string& image) override;
-  void ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal, double val,
-                       bool hasSpan, double span) override;
+  void ApplyStateOnMain(const std::string& ctl, ZvStateLook look) override;
+  void ApplyReadOnMain(const std::string& ctl, ZvReadLook look) override;
   void RunOnPool(std::function<void()> work) override;
-  ZvLinkSendResult SendToTarget(const std::string& targetId, const std::string& data,
-                                const std::string& format) override;
+  ZvSendResult SendToTarget(const std::string& targetId, const std::string& data, const std::string& format) override;
   // The host's echo resolution, the same one the panel's echo views use.
   ZvHostEchoEndpoint ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) override;
   void LogLine(const std::string& text) override;

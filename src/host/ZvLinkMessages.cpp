@@ -330,9 +330,9 @@ void ZvLinkMessages::OnStatePush(const PeerPtr&, const Json& m) {
   bool hasSpan = Bool(m, "hasSpan", false);
   double span = Float(m, "span", 0);
   if (read) {
-    _host.ApplyReadOnMain(ctl, text, tc, hasVal, value, hasSpan, span);
+    _host.ApplyReadOnMain(ctl, ZvReadLook{text, tc, hasVal, value, hasSpan, span});
   } else {
-    _host.ApplyStateOnMain(ctl, on, text, fill, image);
+    _host.ApplyStateOnMain(ctl, ZvStateLook{on, text, fill, image});
   }
   Json s = {{"t", ZvLinkMsg::kState}, {"ctl", ctl}, {"on", on}};
   if (read) {
@@ -375,7 +375,7 @@ void ZvLinkMessages::OnTest(const PeerPtr& peer, const Json& m) {
   auto slot = std::shared_ptr<void>(nullptr, [peer](void*) { peer->pendingTests.fetch_sub(1); });
   ZvLinkHost* host = &_host;
   host->RunOnPool([host, peer, slot, target, data, format]() mutable {
-    ZvLinkSendResult r;
+    ZvSendResult r;
     try {
       r = host->SendToTarget(target, data, format);
     } catch (const std::exception& e) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/ZvDeviceSeam.h"
+#include "devices/ZvDeviceService.h"
 #include "host/ZvHost.h"
 #include "host/ZvMediaSeam.h"
 #include "host/ZvPeerSeam.h"
@@ -27,7 +27,7 @@
 namespace hosttest {
 
 // Records every exchange with the host time it happened at.
-class FakeDevices : public ZvDefaultDeviceSeam {
+class FakeDevices : public ZvNullDeviceService {
  public:
   struct Sent {
     std::string target, command, format;
@@ -46,9 +46,9 @@ class FakeDevices : public ZvDefaultDeviceSeam {
     bindWaits.push_back(target);
     if (onBindWait) onBindWait(target);
   }
-  SendResult SendToTarget(const std::string& target, const std::string& command, const std::string& format) override {
+  ZvSendResult SendToTarget(const std::string& target, const std::string& command, const std::string& format) override {
     sent.push_back({target, command, format, platform::GetClock().UtcMs()});
-    SendResult r;
+    ZvSendResult r;
     auto it = replies.find(target);
     if (it == replies.end()) {
       r.error = "offline";
@@ -62,17 +62,16 @@ class FakeDevices : public ZvDefaultDeviceSeam {
     deviceData.push_back(target + ":" + text);
   }
   void FreezeBind(const std::string& widget, int64_t untilMs) override { freezes.emplace_back(widget, untilMs); }
-  std::string PjlinkSetPower(const std::string& ip, const std::string&, bool on, std::string* reply) override {
+  platform::Result<std::string> PjlinkSetPower(const std::string& ip, const std::string&, bool on) override {
     calls.push_back("pjlink " + ip + (on ? " on" : " off"));
-    if (reply) *reply = "";
-    return {};
+    return std::string();
   }
   void WakeOnLan(const std::string& mac, const std::string& ip, const std::string& label) override {
     calls.push_back("wake " + mac + " " + ip + " " + label);
   }
-  std::string SysCtlSend(const std::string& ip, const std::string& op, int step, std::string*) override {
+  platform::Result<std::string> SysCtlSend(const std::string& ip, const std::string& op, int step) override {
     calls.push_back("sysctl " + ip + " " + op + " " + std::to_string(step));
-    return {};
+    return std::string();
   }
 
   std::vector<std::string> Commands() const {
@@ -206,7 +205,7 @@ class HostFixture : public ::testing::Test {
     clock.SetRealTime(100.0);
     platform::SetClock(&clock);
     host = std::make_unique<ZvHost>(sched);
-    host->SetDeviceSeam(devices);
+    host->SetDevices(devices);
     host->SetMediaSeam(media);
     host->SetPeerSeam(peers);
     host->SetSoundSeam(sound);
