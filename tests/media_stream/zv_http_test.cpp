@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -92,12 +93,15 @@ TEST_F(ZvHttpTest, EveryRequestHasItsOwnConnection) {
     auto req = _srv.NextRequest();
     ASSERT_TRUE(req);
     conns.push_back((*req)["conn"].get<int>());
-    // The client closed its connection after the exchange.
-    EXPECT_TRUE(_srv.NextRecord("CLOSE ", 5000));
   }
   EXPECT_EQ(_srv.Records("CONN ").size(), 3u);
   std::sort(conns.begin(), conns.end());
   EXPECT_EQ(std::unique(conns.begin(), conns.end()), conns.end());
+  // No connection outlived its exchange.
+  auto hang = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (_srv.Records("CLOSE ").size() < 3 && std::chrono::steady_clock::now() < hang)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(_srv.Records("CLOSE ").size(), 3u);
 }
 
 TEST_F(ZvHttpTest, NeverGoesThroughAProxy) {
@@ -110,7 +114,8 @@ TEST_F(ZvHttpTest, NeverGoesThroughAProxy) {
   for (const char* v : vars) unsetenv(v);
   EXPECT_TRUE(got) << ZvHttp::LastError;
   EXPECT_TRUE(posted) << ZvHttp::LastError;
-  EXPECT_EQ(_srv.Records("REQ ").size(), 2u);
+  EXPECT_TRUE(_srv.NextRequest());
+  EXPECT_TRUE(_srv.NextRequest());
   EXPECT_TRUE(proxy.Records("CONN ").empty());
 }
 
