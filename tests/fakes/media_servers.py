@@ -8,7 +8,7 @@ a reply object or a list of them (taken in turn, the last one repeating):
     status, reason          the status line (200)
     set_cookie              one Set-Cookie value or a list of them
     headers                 further [name, value] pairs
-    body                    text, or any other JSON value sent as JSON text
+    body                    text, or any other JSON value sent as compact JSON text
     body_hex / size         raw bytes / that many bytes of a fixed pattern (byte i is i % 251)
     content_length          the Content-Length to announce (default: the body's); null: none
     delay_ms                wait before answering
@@ -39,6 +39,9 @@ import sys
 import threading
 import time
 import urllib.parse
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from devices import exit_with_parent, say  # noqa: E402
 
 DEFAULT_HOST = {"vexlo": "127.0.0.2", "qzora": "127.0.0.3"}
 
@@ -324,7 +327,7 @@ class MediaServer:
         body = reply.get("body", "")
         if isinstance(body, str):
             return body.encode("utf-8")
-        return json.dumps(body, ensure_ascii=False).encode("utf-8")
+        return json.dumps(body, ensure_ascii=False, separators=(",", ":")).encode("utf-8")  # compact, as the servers write it
 
     def _hold(self, conn):
         """Keeps the connection open, sending nothing, until the client or stop() ends it."""
@@ -337,15 +340,6 @@ class MediaServer:
                 continue
             except OSError:
                 return
-
-
-OUT_LOCK = threading.Lock()
-
-
-def say(line):
-    with OUT_LOCK:
-        sys.stdout.write(line + "\n")
-        sys.stdout.flush()
 
 
 def serve_control(server):
@@ -373,18 +367,6 @@ def serve_control(server):
     ctl.daemon_threads = True
     threading.Thread(target=ctl.serve_forever, daemon=True).start()
     return ctl.server_address[1]
-
-
-def exit_with_parent():
-    """Ends the fake when the test that started it is gone, even after a crash."""
-    parent = os.getppid()
-
-    def watch():
-        while os.getppid() == parent:
-            time.sleep(0.5)
-        os._exit(0)
-
-    threading.Thread(target=watch, daemon=True).start()
 
 
 def main():
