@@ -327,7 +327,8 @@ class MediaServer:
         body = reply.get("body", "")
         if isinstance(body, str):
             return body.encode("utf-8")
-        return json.dumps(body, ensure_ascii=False, separators=(",", ":")).encode("utf-8")  # compact, as the servers write it
+        # Compact, as the servers write it: readers look for "\"ok\":true".
+        return json.dumps(body, ensure_ascii=False, separators=(",", ":")).encode("utf-8")
 
     def _hold(self, conn):
         """Keeps the connection open, sending nothing, until the client or stop() ends it."""

@@ -9,6 +9,7 @@
 
 #include "devices_pjlink/LogCapture.h"
 #include "fakes/FakeMediaServer.h"
+#include "media/stream/ZvVxRequests.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/WorkerPool.h"
 
@@ -69,6 +70,42 @@ TEST_F(VxBridgeTest, ReplyTexts) {
       EXPECT_EQ(got, c.want);
   }
   EXPECT_EQ(bridge.CookieFor("p1", Url("/r")), "");
+}
+
+TEST_F(VxBridgeTest, EveryRequestReachesTheServerAsWritten) {
+  ZvVxBridge bridge(_pool, _clock);
+  ZvVxRt rt;
+  rt.win = 2;
+  rt.kind = 2;
+  rt.group = "展厅 A";
+  using R = ZvVxRequests;
+  struct Case {
+    std::string url, json, line;
+  };
+  const Case cases[] = {
+      {Url(R::VxMediaPath(rt)), "", "GET /api/media?win=2&kind=group&group=%e5%b1%95%e5%8e%85+A"},
+      {Url(R::kVxLoginPath), R::VxLoginBody("admin", "p\"w"), "POST /api/login"},
+      {Url(R::VxStatePath(2)), "", "GET /api/pad/state?win=2"},
+      {Url(R::kVxPlayPath), R::VxPlayBody(2, "a\\b.mp4"), "POST /api/play"},
+      {Url(R::kVxPlayGroupPath), R::VxPlayGroupBody(2, "展厅A"), "POST /api/playgroup"},
+      {Url(R::kVxPlayCtlPath), R::VxCtlBody(2, "voldown"), "POST /api/playctl"},
+      {Url(R::kVxPlayCtlPath), R::VxCtlBody(2, R::VxSeekAct(100)), "POST /api/playctl"},
+      {Url(R::kQzLibrariesPath), "", "GET /api/libraries"},
+      {Url(R::QzItemsPath("g 1")), "", "GET /api/items?id=g+1"},
+      {Url(R::kQzStatePath), "", "GET /api/state"},
+      {Url(R::QzPlayPath("main", "海报.png")), "", "GET /api/item/play?id=main&name=%e6%b5%b7%e6%8a%a5.png"},
+      {Url(R::QzCmdPath("vol+")), "", "GET /api/cmd?cmd=vol%2b"},
+      {Url(R::QzCmdPath(R::QzSeekCmd(20))), "", "GET /api/cmd?cmd=seek+20.0"},
+      {R::ThumbUrl(_srv.Base(), "/thumb/a b中.jpg"), "", "GET /thumb/a%20b%E4%B8%AD.jpg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    bridge.VxHttpSync(c.url, c.json, "p1");
+    auto req = _srv.NextRequest();
+    ASSERT_TRUE(req);
+    EXPECT_EQ((*req)["line"], c.line + " HTTP/1.1");
+    EXPECT_EQ((*req)["body"], c.json);
+  }
 }
 
 TEST_F(VxBridgeTest, CookiesGoBackOnlyToTheirOwnerAndServer) {
