@@ -94,7 +94,7 @@ void ZvDeviceCore::OnDeviceData(const std::string& targetId, const std::string& 
       how.readMax = b.readMax;
       how.invert = b.readInvert;
       how.readInt = b.readInt;
-      how.wantNumber = w.type == "slider" || w.type == "progress";
+      how.wantNumber = w.type == ZvWidgetType::Slider || w.type == ZvWidgetType::Progress;
       how.ctlMin = w.minValue;
       how.ctlMax = w.maxValue;
       ZvReadResult r = ZvReadValue::ResolveReadValue(text, raw, how);

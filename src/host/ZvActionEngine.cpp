@@ -172,7 +172,7 @@ void ZvActionEngine::NameFallback(const ZvWidget& trigger, const std::string& ev
     if (player) _host.Media().FireVxAct(*player, command, -1);
     return;
   }
-  if (eventName == "change" && trigger.type == "slider") {
+  if (eventName == "change" && trigger.type == ZvWidgetType::Slider) {
     auto pct = platform::ParseDouble(value);
     if (!pct) return;
     if (auto player = PlayerFor(trigger)) _host.Media().FireVxAct(*player, "seek", *pct);
@@ -186,8 +186,8 @@ void ZvActionEngine::RunActionsFrom(const ActionList& list, size_t start, int de
   for (size_t i = start; i < list.size(); ++i) {
     if (_host.Life()->Stopped()) return;
     const ZvAction& a = Ref(list[i]);
-    if (a.kind.empty()) continue;
-    if (a.kind == "delay") {
+    if (a.kindText.empty()) continue;
+    if (a.kind == ZvActionKind::Delay) {
       auto rest = std::make_shared<const ActionList>(list);
       size_t next = i + 1;
       Spawn(_host, std::max(0, a.delayMs), [rest, next, depth, trigger, value](ZvHost& host) {
@@ -255,21 +255,42 @@ void ZvActionEngine::BackOnMain() {
 
 // ---- the interpreter -------------------------------------------------------------------------
 
+const ZvActionEngine::KindTable& ZvActionEngine::Interpreters() {
+  using K = ZvActionKind;
+  static const KindTable table = [] {
+    KindTable t{};
+    auto set = [&t](K kind, Interpret run) { t[static_cast<size_t>(kind)] = run; };
+    set(K::Goto, [](ZvActionEngine& e, const ZvAction& a, int, const Trigger&, const std::string&) { e.Goto(a); });
+    set(K::Back, [](ZvActionEngine& e, const ZvAction&, int, const Trigger&, const std::string&) { e.Back(); });
+    set(K::Home, [](ZvActionEngine& e, const ZvAction&, int, const Trigger&, const std::string&) { e.Home(); });
+    set(K::Send, [](ZvActionEngine& e, const ZvAction& a, int, const Trigger& trigger, const std::string& value) {
+      e.Send(a, trigger, value);
+    });
+    set(K::Var, [](ZvActionEngine&, const ZvAction&, int, const Trigger&, const std::string&) {});
+    const Interpret media = [](ZvActionEngine& e, const ZvAction& a, int, const Trigger&, const std::string& value) {
+      e.MediaControl(a, value);
+    };
+    set(K::VxCtl, media);
+    set(K::VxSeek, media);
+    set(K::Pjlink, [](ZvActionEngine& e, const ZvAction& a, int, const Trigger&, const std::string&) { e.Pjlink(a); });
+    set(K::SysCtl, [](ZvActionEngine& e, const ZvAction& a, int, const Trigger&, const std::string&) { e.SysCtl(a); });
+    set(K::Run,
+        [](ZvActionEngine& e, const ZvAction& a, int depth, const Trigger&, const std::string&) { e.Run(a, depth); });
+    set(K::RunSet, [](ZvActionEngine& e, const ZvAction& a, int depth, const Trigger&, const std::string&) {
+      e.RunSet(a, depth);
+    });
+    set(K::Echo, [](ZvActionEngine& e, const ZvAction& a, int, const Trigger&, const std::string&) { e.Echo(a); });
+    set(K::SetWidget,
+        [](ZvActionEngine& e, const ZvAction& a, int, const Trigger&, const std::string&) { e.SetWidget(a); });
+    return t;
+  }();
+  return table;
+}
+
 void ZvActionEngine::RunOneAction(const ZvAction& a, int depth, const Trigger& trigger, const std::string& value) {
-  const std::string& k = a.kind;
-  if (k == "goto") return Goto(a);
-  if (k == "back") return Back();
-  if (k == "home") return Home();
-  if (k == "send") return Send(a, trigger, value);
-  if (k == "var") return;
-  if (k == "vxctl" || k == "vxseek") return MediaControl(a, value);
-  if (k == "pjlink") return Pjlink(a);
-  if (k == "sysctl") return SysCtl(a);
-  if (k == "run") return Run(a, depth);
-  if (k == "runset") return RunSet(a, depth);
-  if (k == "echo") return Echo(a);
-  if (k == "setwidget") return SetWidget(a);
-  ZvHost::DiagRun("未知动作类型 '" + k +
+  // "delay" and "start" belong to the list and command-set runners; here they are unknown too.
+  if (Interpret run = Interpreters()[static_cast<size_t>(a.kind)]) return run(*this, a, depth, trigger, value);
+  ZvHost::DiagRun("未知动作类型 '" + a.kindText +
                   "'（已忽略）—— 通常是 **pad 上的 APK 版本过旧**，认不得新版编辑器配置的动作，请重新安装最新 APK");
 }
 
@@ -359,7 +380,7 @@ void ZvActionEngine::MediaControl(const ZvAction& a, const std::string& value) {
     ZvHost::DiagRun("播控：播控端没配 IP/端口");
     return;
   }
-  bool seek = a.kind == "vxseek";
+  bool seek = a.kind == ZvActionKind::VxSeek;
   std::string command = a.vxAct;
   double pct = a.vxSeekPct;
   if (auto v = platform::ParseDouble(value)) pct = *v;
@@ -452,8 +473,8 @@ void ZvActionEngine::RunTargets(std::shared_ptr<const std::vector<ZvRunTarget>> 
     std::string line = "执行按钮 ⇒ 调用「" + t.widget + "」的点击动作（" + std::to_string(list->size()) + " 个）：";
     for (const auto& ap : *list) {
       const ZvAction& x = Ref(ap);
-      line += x.kind;
-      if (x.kind == "send") line += "(→" + x.targetId + " '" + x.data + "')";
+      line += x.kindText;
+      if (x.kind == ZvActionKind::Send) line += "(→" + x.targetId + " '" + x.data + "')";
       line += " ";
     }
     ZvHost::DiagRun(line);

@@ -150,32 +150,29 @@ void ZvLinkMessages::HandleJson(const PeerPtr& peer, std::string_view text) {
   // Assets are written behind the reader; anything else waits for them, so its reply and its
   // effects (a project naming those assets) come after their "asset.ok", as the peer sent them.
   if (t != ZvLinkMsg::kAssetMeta) peer->upload.Flush();
-  if (t == ZvLinkMsg::kHello) {
-    OnHello(peer, m);
-  } else if (t == ZvLinkMsg::kHb) {
-    OnHeartbeat(peer, m);
-  } else if (t == ZvLinkMsg::kEvt) {
-    OnEvt(peer, m);
-  } else if (t == ZvLinkMsg::kProjGet) {
-    OnProjGet(peer, m);
-  } else if (t == ZvLinkMsg::kProjPut) {
-    OnProjPut(peer, m);
-  } else if (t == ZvLinkMsg::kAssetMeta) {
-    OnAssetMeta(peer, m);
-  } else if (t == ZvLinkMsg::kAssetReq) {
-    OnAssetReq(peer, m);
-  } else if (t == ZvLinkMsg::kEchoReq) {
-    OnEchoReq(peer, m);
-  } else if (t == ZvLinkMsg::kClientsReq) {
-    Send(peer, BuildClientsMsg());
-  } else if (t == ZvLinkMsg::kStatePush) {
-    OnStatePush(peer, m);
-  } else if (t == ZvLinkMsg::kTest) {
-    OnTest(peer, m);
-  } else if (t == ZvLinkMsg::kPush) {
-    OnPush(peer, m);
-  }
+  const auto& handlers = Handlers();
+  if (auto it = handlers.find(t); it != handlers.end()) (this->*(it->second))(peer, m);
 }
+
+const ZvLinkMessages::HandlerTable& ZvLinkMessages::Handlers() {
+  static const HandlerTable table = {
+      {ZvLinkMsg::kHello, &ZvLinkMessages::OnHello},
+      {ZvLinkMsg::kHb, &ZvLinkMessages::OnHeartbeat},
+      {ZvLinkMsg::kEvt, &ZvLinkMessages::OnEvt},
+      {ZvLinkMsg::kProjGet, &ZvLinkMessages::OnProjGet},
+      {ZvLinkMsg::kProjPut, &ZvLinkMessages::OnProjPut},
+      {ZvLinkMsg::kAssetMeta, &ZvLinkMessages::OnAssetMeta},
+      {ZvLinkMsg::kAssetReq, &ZvLinkMessages::OnAssetReq},
+      {ZvLinkMsg::kEchoReq, &ZvLinkMessages::OnEchoReq},
+      {ZvLinkMsg::kClientsReq, &ZvLinkMessages::OnClientsReq},
+      {ZvLinkMsg::kStatePush, &ZvLinkMessages::OnStatePush},
+      {ZvLinkMsg::kTest, &ZvLinkMessages::OnTest},
+      {ZvLinkMsg::kPush, &ZvLinkMessages::OnPush},
+  };
+  return table;
+}
+
+void ZvLinkMessages::OnClientsReq(const PeerPtr& peer, const Json&) { Send(peer, BuildClientsMsg()); }
 
 void ZvLinkMessages::HandleBinary(const PeerPtr& peer, std::string_view bytes) {
   // Called on the upload's writer thread, which ends before the peer's reader lets the peer go.

@@ -7,6 +7,10 @@
 
 namespace {
 
+constexpr std::string_view kKindNames[kZvActionKindCount] = {"",      "goto",      "back",   "home",   "send", "var",
+                                                             "vxctl", "vxseek",    "pjlink", "sysctl", "run",  "runset",
+                                                             "echo",  "setwidget", "delay",  "start"};
+
 // "vxSeek": null or missing -1; a number its value; a boolean 1 or 0; a numeric string its
 // number; anything else fails the read.
 double ReadSeek(const Json& o) {
@@ -22,6 +26,18 @@ double ReadSeek(const Json& o) {
 
 }  // namespace
 
+ZvActionKind ZvActionKindOf(std::string_view text) {
+  if (text.empty()) return ZvActionKind::Unknown;
+  for (size_t i = 1; i < kZvActionKindCount; ++i)
+    if (kKindNames[i] == text) return static_cast<ZvActionKind>(i);
+  return ZvActionKind::Unknown;
+}
+
+std::string_view ZvActionKindName(ZvActionKind kind) {
+  const auto i = static_cast<size_t>(kind);
+  return i < kZvActionKindCount ? kKindNames[i] : std::string_view();
+}
+
 ZvRunTarget ZvRunTarget::FromJObject(const Json& o) {
   ZvRunTarget t;
   t.page = ZvProject::S(&o, "page", t.page);
@@ -35,7 +51,7 @@ ZvAction ZvAction::FromJObject(const Json& o) {
   using P = ZvProject;
   const Json* j = &o;
   ZvAction a;
-  a.kind = P::S(j, "kind", a.kind);
+  a.SetKind(P::S(j, "kind", a.kindText));
   a.targetId = P::S(j, "target", a.targetId);
   a.data = P::S(j, "data", a.data);
   a.format = P::S(j, "format", a.format);
@@ -59,13 +75,13 @@ ZvAction ZvAction::FromJObject(const Json& o) {
   a.swTarget = P::S(j, "swid", a.swTarget);
   a.vxAct = P::S(j, "vxAct", a.vxAct);
   a.vxOwner = P::S(j, "vxOw2", a.vxOwner);
-  if (a.kind == "vxctl" && a.vxAct.empty()) a.vxAct = "pause";
+  if (a.kind == ZvActionKind::VxCtl && a.vxAct.empty()) a.vxAct = "pause";
   a.vxSeekPct = ReadSeek(o);
   a.swVis = P::I(j, "swvis", a.swVis);
   a.swEn = P::I(j, "swen", a.swEn);
   a.swTab = P::S(j, "swtab", a.swTab);
-  if (a.kind == "wol") {
-    a.kind = "sysctl";
+  if (a.kindText == "wol") {
+    a.SetKind("sysctl");
     a.sysOp = "wake";
     if (a.sysIp.empty()) a.sysIp = a.wolIp;
     if (a.sysMac.empty()) a.sysMac = a.wolMac;

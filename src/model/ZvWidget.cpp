@@ -169,7 +169,7 @@ ZvWidget ZvWidget::FromJObject(const Json& o) {
   const Json* j = &o;
   ZvWidget w;
   w.id = P::S(j, "id", w.id);
-  w.type = P::S(j, "type", w.type);
+  w.SetType(P::S(j, "type", w.typeText));
   w.name = P::S(j, "name", w.name);
   w.x = P::F(j, "x", w.x);
   w.y = P::F(j, "y", w.y);
@@ -207,7 +207,7 @@ ZvWidget ZvWidget::FromJObject(const Json& o) {
   if (w.vxOwner.empty()) {
     for (const auto& entry : w.actions) {
       for (const ZvAction& a : entry.second) {
-        if ((a.kind == "vxctl" || a.kind == "vxseek") && !a.vxOwner.empty()) {
+        if ((a.kind == ZvActionKind::VxCtl || a.kind == ZvActionKind::VxSeek) && !a.vxOwner.empty()) {
           w.vxOwner = a.vxOwner;
           break;
         }
@@ -225,15 +225,15 @@ ZvWidget ZvWidget::FromJObject(const Json& o) {
   if (const Json* bind = ObjectMember(o, "bind")) ReadBind(*bind, w.bind);
 
   // Older documents kept the poll settings on the widget.
-  if (w.pollEnable && w.type == "toggle") w.bind.enable = true;
+  if (w.pollEnable && w.type == ZvWidgetType::Toggle) w.bind.enable = true;
   if (w.bind.pollCmd.empty()) {
     w.bind.pollCmd = w.pollCmd;
     w.bind.pollCmdHex = w.pollCmdHex;
     if (w.pollMs > 0) w.bind.pollMs = w.pollMs;
   }
-  if (w.type == "indicator" && w.bind.mode == "read") w.bind.mode = "state";
-  if (w.type == "frame") {
-    w.type = "group";
+  if (w.type == ZvWidgetType::Indicator && w.bind.mode == "read") w.bind.mode = "state";
+  if (w.typeText == "frame") {
+    w.SetType("group");
     if (w.fill.empty() || w.fill == "#232C38") w.fill = "#00000000";
   }
 
