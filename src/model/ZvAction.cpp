@@ -1,15 +1,16 @@
 // The action reader with its "vxctl", "wol" and "vxSeek" rules, and the run targets.
 #include "model/ZvAction.h"
 
+#include "model/ZvNames.h"
 #include "model/ZvProject.h"
 #include "model/ZvReadFault.h"
 #include "platform/text/Number.h"
 
 namespace {
 
-constexpr std::string_view kKindNames[kZvActionKindCount] = {"",      "goto",      "back",   "home",   "send", "var",
-                                                             "vxctl", "vxseek",    "pjlink", "sysctl", "run",  "runset",
-                                                             "echo",  "setwidget", "delay",  "start"};
+constexpr std::array<std::string_view, kZvActionKindCount> kKindNames = {
+    "",       "goto",   "back", "home",   "send", "var",       "vxctl", "vxseek",
+    "pjlink", "sysctl", "run",  "runset", "echo", "setwidget", "delay", "start"};
 
 // "vxSeek": null or missing -1; a number its value; a boolean 1 or 0; a numeric string its
 // number; anything else fails the read.
@@ -26,17 +27,9 @@ double ReadSeek(const Json& o) {
 
 }  // namespace
 
-ZvActionKind ZvActionKindOf(std::string_view text) {
-  if (text.empty()) return ZvActionKind::Unknown;
-  for (size_t i = 1; i < kZvActionKindCount; ++i)
-    if (kKindNames[i] == text) return static_cast<ZvActionKind>(i);
-  return ZvActionKind::Unknown;
-}
+ZvActionKind ZvActionKindOf(std::string_view text) { return ZvEnumOf<ZvActionKind>(kKindNames, text); }
 
-std::string_view ZvActionKindName(ZvActionKind kind) {
-  const auto i = static_cast<size_t>(kind);
-  return i < kZvActionKindCount ? kKindNames[i] : std::string_view();
-}
+std::string_view ZvActionKindName(ZvActionKind kind) { return ZvEnumName(kKindNames, kind); }
 
 ZvRunTarget ZvRunTarget::FromJObject(const Json& o) {
   ZvRunTarget t;

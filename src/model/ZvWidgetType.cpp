@@ -1,9 +1,11 @@
 // Widget type texts to types and back.
 #include "model/ZvWidgetType.h"
 
+#include "model/ZvNames.h"
+
 namespace {
 
-constexpr std::string_view kTypeNames[kZvWidgetTypeCount] = {
+constexpr std::array<std::string_view, kZvWidgetTypeCount> kTypeNames = {
     "",         "button",    "lockbutton", "label",     "image", "toggle",     "dropdown",
     "slider",   "progress",  "readout",    "indicator", "group", "scrolllist", "clock",
     "date",     "countdown", "wifi",       "tabs",      "timer", "echoview",   "keyboard",
@@ -11,14 +13,6 @@ constexpr std::string_view kTypeNames[kZvWidgetTypeCount] = {
 
 }  // namespace
 
-ZvWidgetType ZvWidgetTypeOf(std::string_view text) {
-  if (text.empty()) return ZvWidgetType::Unknown;
-  for (size_t i = 1; i < kZvWidgetTypeCount; ++i)
-    if (kTypeNames[i] == text) return static_cast<ZvWidgetType>(i);
-  return ZvWidgetType::Unknown;
-}
+ZvWidgetType ZvWidgetTypeOf(std::string_view text) { return ZvEnumOf<ZvWidgetType>(kTypeNames, text); }
 
-std::string_view ZvWidgetTypeName(ZvWidgetType type) {
-  const auto i = static_cast<size_t>(type);
-  return i < kZvWidgetTypeCount ? kTypeNames[i] : std::string_view();
-}
+std::string_view ZvWidgetTypeName(ZvWidgetType type) { return ZvEnumName(kTypeNames, type); }
