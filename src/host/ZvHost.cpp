@@ -94,6 +94,7 @@ void ZvHost::Start() {
 
 void ZvHost::Stop() {
   SaveSettings();
+  _store.FlushSettings();
   // Delays, run targets and command-set steps still queued are dropped from here on.
   _life->Stop();
   _main.Close();
@@ -189,8 +190,8 @@ bool ZvHost::LoadSettings() {
 void ZvHost::SaveSettings() {
   // Also before Start (a host stopped without starting): never the working folder.
   ResolveDataDir();
-  std::string err;
-  if (!_store.WriteSettings(CurrentPageId, _echoViewOn, &err)) ZvLog::W("{0}", "设置保存失败: " + err);
+  // The UI thread never waits on the disk: the writer keeps only the latest settings.
+  _store.QueueSettings(CurrentPageId, _echoViewOn);
 }
 
 void ZvHost::LoadLocalProject() {

@@ -98,7 +98,7 @@ class ZvHost {
   // The worker pool (and timer) that device I/O, delays and command sets run on.
   platform::Scheduler& Pool() const { return _pool; }
 
-  // Lifecycle, UI thread.
+  // Lifecycle, UI thread. Stop returns once the last settings are on disk.
   void Start();
   void Stop();
   void Tick();
@@ -123,6 +123,7 @@ class ZvHost {
 
   // Files.
   bool LoadSettings();
+  // Queues settings.json for the background writer; Stop waits for it.
   void SaveSettings();
   void LoadLocalProject();
   std::string ProjectJsonPath() const;
