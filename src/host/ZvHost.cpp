@@ -23,8 +23,6 @@
 #include "platform/sys/Files.h"
 #include "platform/sys/WorkerPool.h"
 
-using zvlookup::Ref;
-
 namespace {
 constexpr int kListenBacklog = 16;
 }
@@ -244,6 +242,8 @@ void ZvHost::ApplyProjectOnMain(std::shared_ptr<const ZvProject> project, const 
 
 void ZvHost::SetCurrentPage(const std::string& pageId) {
   SetCurrentPageId(pageId);
+  // Its buttons can be clicked from now on: their sounds load off the UI thread.
+  PrepareSoundsOf(pageId);
   if (pageId.empty() || IsOverlayPage(pageId) || pageId == _lastPage) return;
   _lastPage = pageId;
   SaveSettings();
@@ -273,6 +273,7 @@ std::string ZvHost::HomePageId() const {
 }
 
 void ZvHost::NotePopupOpened(const std::string& pageId) {
+  PrepareSoundsOf(pageId);
   if (std::find(_popupStack.begin(), _popupStack.end(), pageId) == _popupStack.end()) _popupStack.push_back(pageId);
 }
 
@@ -340,20 +341,30 @@ int ZvHost::CountRunActions() const {
   return project ? ZvLookup::CountRunActions(*project) : 0;
 }
 
+std::string ZvHost::SoundPathOf(const ZvProject* project, const ZvWidget& widget) const {
+  if (widget.sound.empty()) return {};
+  std::string ext = "wav";
+  if (const ZvAssetMeta* meta = project ? project->AssetOf(widget.sound) : nullptr; meta && !meta->ext.empty())
+    ext = meta->ext;
+  // Only a plain file name may name a file in the asset folder.
+  std::string file = widget.sound + "." + ext;
+  if (!platform::IsPlainFileName(file)) return {};
+  return platform::JoinPath(AssetsDir(), file);
+}
+
 void ZvHost::PlayWidgetSound(const ZvWidget* widget) {
   if (!widget || widget->sound.empty()) return;
-  std::string ext = "wav";
-  if (auto project = Project()) {
-    for (const auto& [hash, meta] : project->assets)
-      if (hash == widget->sound) {
-        if (!Ref(meta).ext.empty()) ext = Ref(meta).ext;
-        break;
-      }
-  }
-  // Only a plain file name may name a file in the asset folder.
-  std::string file = widget->sound + "." + ext;
-  if (!platform::IsPlainFileName(file)) return;
-  _sound->PlayFile(platform::JoinPath(AssetsDir(), file), widget->soundVolume);
+  const std::string path = SoundPathOf(Project().get(), *widget);
+  if (!path.empty()) _sound->PlayFile(path, widget->soundVolume);
+}
+
+void ZvHost::PrepareSoundsOf(const std::string& pageId) {
+  auto project = Project();
+  const ZvPage* page = project && !pageId.empty() ? project->PageById(pageId) : nullptr;
+  if (!page) return;
+  for (const ZvWidget& w : page->widgets)
+    if (!w.sound.empty())
+      if (const std::string path = SoundPathOf(project.get(), w); !path.empty()) _sound->Prepare(path);
 }
 
 std::shared_ptr<const ZvWidget> ZvHost::FirstVxPlayer() const {

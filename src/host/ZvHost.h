@@ -177,6 +177,7 @@ class ZvHost {
   std::shared_ptr<const ZvWidget> FindWidgetById(const std::string& widgetId) const;
   std::shared_ptr<const ActionList> ClickActionsOf(const std::string& pageId, const std::string& widgetId) const;
   int CountRunActions() const;
+  // Plays the widget's click sound if it is loaded (it starts loading otherwise). UI thread.
   void PlayWidgetSound(const ZvWidget* widget);
   std::shared_ptr<const ZvWidget> FirstVxPlayer() const;
   int VxWinOf(const ZvWidget* player) const;
@@ -191,6 +192,10 @@ class ZvHost {
   void SetProject(std::shared_ptr<const ZvProject> project);
   // Sets CurrentPageId and its snapshot. UI thread.
   void SetCurrentPageId(const std::string& pageId);
+  // The file of the widget's click sound in the asset folder, "" when it has none.
+  std::string SoundPathOf(const ZvProject* project, const ZvWidget& widget) const;
+  // Starts loading the click sounds of the page's widgets. UI thread.
+  void PrepareSoundsOf(const std::string& pageId);
   // Sets dataDir to "Zelvane" in the persistent data folder when it is empty.
   void ResolveDataDir();
   const std::shared_ptr<ZvHostLife>& Life() const { return _life; }

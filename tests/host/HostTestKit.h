@@ -130,10 +130,13 @@ class FakePeers : public ZvPeerSeam {
 
 class FakeSound : public ZvSoundSeam {
  public:
-  std::vector<std::string> played;
+  std::vector<std::string> played, prepared;
   bool PlayFile(const std::string& path, float volume) override {
     played.push_back(std::filesystem::path(path).filename().string() + "@" + FakeMedia::Num(volume));
     return true;
+  }
+  void Prepare(const std::string& path) override {
+    prepared.push_back(std::filesystem::path(path).filename().string());
   }
 };
 
