@@ -10,36 +10,14 @@
 
 #include "host/HostTestKit.h"
 #include "platform/audio/ZvAudio.h"
+#include "platform_audio/TestWav.h"
 
 namespace hosttest {
 namespace {
 
 using ::testing::ElementsAre;
 
-// One second of 16-bit mono silence at 8 kHz.
-std::string SilentWav() {
-  std::string s = "RIFF";
-  auto put32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) s.push_back(char((v >> (8 * i)) & 0xff));
-  };
-  auto put16 = [&](uint16_t v) {
-    s.push_back(char(v & 0xff));
-    s.push_back(char(v >> 8));
-  };
-  put32(0);
-  s += "WAVEfmt ";
-  put32(16);
-  put16(1);
-  put16(1);
-  put32(8000);
-  put32(16000);
-  put16(2);
-  put16(16);
-  s += "data";
-  put32(16000);
-  s += std::string(16000, '\0');
-  return s;
-}
+using testwav::SilentWav;
 
 class SoundPlayerTest : public ::testing::Test {
  protected:

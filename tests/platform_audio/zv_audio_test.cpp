@@ -1,4 +1,5 @@
-// The click-sound player: outcomes, the cache by path and the volume clamp.
+// The click-sound player: outcomes, the cache by path, the volume clamp, loading apart from
+// playing and the bounded read of long files.
 #include "platform/audio/ZvAudio.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform_audio/TestWav.h"
+
 namespace {
 
 std::string TempDir() {
@@ -18,30 +21,7 @@ std::string TempDir() {
 
 void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
-// One second of 16-bit mono silence at 8 kHz.
-std::string SilentWav() {
-  std::string s = "RIFF";
-  auto put32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) s.push_back(char((v >> (8 * i)) & 0xff));
-  };
-  auto put16 = [&](uint16_t v) {
-    s.push_back(char(v & 0xff));
-    s.push_back(char(v >> 8));
-  };
-  put32(0);
-  s += "WAVEfmt ";
-  put32(16);
-  put16(1);
-  put16(1);
-  put32(8000);
-  put32(16000);
-  put16(2);
-  put16(16);
-  s += "data";
-  put32(16000);
-  s += std::string(16000, '\0');
-  return s;
-}
+using testwav::SilentWav;
 
 }  // namespace
 
@@ -95,30 +75,11 @@ TEST_F(ZvAudioTest, CachesByPathAndClampsTheVolume) {
   EXPECT_FLOAT_EQ(second.volume, 0.0f);
 }
 
-// A WAV header for 16-bit PCM whose data chunk claims `dataBytes`; the file is then stretched
-// (sparsely) to `fileBytes`.
+// A WAV header whose data chunk claims `dataBytes`; the file is then stretched (sparsely) to
+// `fileBytes`.
 void WriteLongWav(const std::string& path, int channels, uint32_t rate, int bits, uint32_t dataBytes,
                   int64_t fileBytes) {
-  std::string s = "RIFF";
-  auto put32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) s.push_back(char((v >> (8 * i)) & 0xff));
-  };
-  auto put16 = [&](uint16_t v) {
-    s.push_back(char(v & 0xff));
-    s.push_back(char(v >> 8));
-  };
-  put32(0);
-  s += "WAVEfmt ";
-  put32(16);
-  put16(1);
-  put16(uint16_t(channels));
-  put32(rate);
-  put32(rate * uint32_t(channels * bits / 8));
-  put16(uint16_t(channels * bits / 8));
-  put16(uint16_t(bits));
-  s += "data";
-  put32(dataBytes);
-  Write(path, s);
+  Write(path, testwav::PcmWav(channels, rate, bits, dataBytes, ""));
   ASSERT_EQ(truncate(path.c_str(), fileBytes), 0);
 }
 
