@@ -86,16 +86,17 @@ void BM_ReadProject(benchmark::State& state) {
 }
 
 // Medians of several runs: the machine is shared and single runs wander.
-BENCHMARK(BM_RawJsonParse)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReadProject)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawJsonParse)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadProject)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// Console output plus the ratio of the median read to the median raw parse.
+// Console output plus the ratio of the median read to the median raw parse, in CPU time of the
+// benchmark thread (less disturbed than wall time on a shared machine).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-        _perIter[r.run_name.function_name] = r.GetAdjustedRealTime();
+        _perIter[r.run_name.function_name] = r.GetAdjustedCPUTime();
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
