@@ -1,6 +1,7 @@
 // zelvane-pad: the touch control panel. Parses the options, opens the window (or the headless
 // surface), boots the panel and runs the frame loop until told to stop.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/sys/WorkerPool.h"
 #include "platform/ui/QuitSignals.h"
 #include "platform/ui/UiApp.h"
+#include "platform/ui/UiInputScript.h"
 #include "platform/ui/UiTestHooks.h"
 
 namespace {
@@ -43,6 +45,16 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  std::optional<std::vector<platform::UiInputEvent>> script;
+  if (!options->input.empty()) {
+    auto text = platform::ReadFile(options->input, &error);
+    if (text) script = platform::ParseInputScript(*text, &error);
+    if (!script) {
+      std::fprintf(stderr, "zelvane-pad: --input %s: %s\n", options->input.c_str(), error.c_str());
+      return 2;
+    }
+  }
+
   platform::DeviceFacts& device = platform::Device();
   device.persistentDataPath = options->dataDir.empty() ? DefaultDataDir() : options->dataDir;
   device.deviceName = options->deviceName.empty() ? platform::LocalHostName() : options->deviceName;
@@ -57,6 +69,7 @@ int main(int argc, char** argv) {
   uiOptions.height = options->height;
   uiOptions.frameRateHz = 60;
   platform::UiApp app(uiOptions);
+  if (script) app.PlayInput(std::move(*script));
 
   ZvClient& client = ZvBootstrap::Boot(app);
   client.BeforeFirstFrame();
