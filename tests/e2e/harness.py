@@ -120,6 +120,7 @@ class Fake:
                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.port = None
         self._lines = []
+        self._all = []
         self._lock = threading.Lock()
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
@@ -130,6 +131,8 @@ class Fake:
     def _read(self):
         for line in self.proc.stdout:
             line = line.rstrip("\n")
+            with self._lock:
+                self._all.append(line)
             if line.startswith("PORT "):
                 self.port = int(line.split()[1])
             elif line.startswith("RECV "):
@@ -140,6 +143,11 @@ class Fake:
         """The RECV lines so far, without the "RECV " word."""
         with self._lock:
             return list(self._lines)
+
+    def lines(self, prefix=""):
+        """Every line printed so far that starts with prefix."""
+        with self._lock:
+            return [line for line in self._all if line.startswith(prefix)]
 
     def received_hex(self):
         """The payloads so far as bytes (the first word of each RECV line is its hex)."""
