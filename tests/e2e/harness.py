@@ -110,6 +110,20 @@ class Panel:
 FAKES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes")
 
 
+def shown_page():
+    """The page the panel says it shows in its welcome, or None when it cannot be asked."""
+    if FAKES not in sys.path:
+        sys.path.insert(0, FAKES)
+    import editor
+    from zvframe import Link
+    try:
+        with Link("127.0.0.1", 24690, 5) as link:
+            w = editor.hello(link, name="看页")
+    except OSError:
+        return None
+    return w and w.get("page")
+
+
 class Fake:
     """One fake peer from tests/fakes run as a child process: its port from the "PORT <n>" line,
     and every "RECV ..." line it prints collected for the test to wait on."""

@@ -12,7 +12,6 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "fakes"))
 import editor  # noqa: E402
 import harness  # noqa: E402
-from zvframe import Link  # noqa: E402
 
 SAMPLE = os.path.join(HERE, "..", "..", "examples", "sample")
 LONG = 15.0
@@ -55,7 +54,7 @@ class InputScriptTest(unittest.TestCase):
         panel = harness.Panel(data_dir=data, dump_tree=tree_path, input_events=script)
         try:
             self.assertTrue(harness.wait_until(lambda: device.received_hex(), LONG), panel.log())
-            self.assertTrue(harness.wait_until(lambda: self.shown_page() == "second", LONG), panel.log())
+            self.assertTrue(harness.wait_until(lambda: harness.shown_page() == "second", LONG), panel.log())
         finally:
             rc, log = panel.stop()
         self.assertEqual(rc, 0, log)
@@ -71,14 +70,6 @@ class InputScriptTest(unittest.TestCase):
         rc = panel.wait_exit()
         self.assertEqual(rc, 2)
         self.assertIn("unknown type", panel.log())
-
-    def shown_page(self):
-        try:
-            with Link("127.0.0.1", 24690, 5) as link:
-                w = editor.hello(link, name="看页")
-        except OSError:
-            return None
-        return w and w.get("page")
 
 
 if __name__ == "__main__":

@@ -190,23 +190,15 @@ def serve_echo(srv, args, pictures):
 
 def run_link(args, echo_port):
     host, _, port = args.link.rpartition(":")
-    sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    sock.bind((args.host, 0))  # from the agent's own loopback address
-    sock.connect((host, int(port)))
-    sock.sendall(zvframe.encode_json({"t": "hello", "id": args.id, "name": args.name, "kind": "agent",
-                                      "echoPort": echo_port}))
-    dec = zvframe.Decoder()
-    while True:
-        data = sock.recv(1 << 20)
-        if not data:
-            say("LINK closed")
-            return
-        dec.feed(data)
-        for kind, payload in dec.frames():
-            if kind != KIND_JSON:
+    link = zvframe.Link(host, int(port), 5.0, source=args.host)
+    link.send_json({"t": "hello", "id": args.id, "name": args.name, "kind": "agent", "echoPort": echo_port})
+    try:
+        while True:
+            frame = link.recv_frame(3600.0)
+            if frame is None or frame[0] != KIND_JSON:
                 continue
             try:
-                msg = json.loads(payload.decode("utf-8"))
+                msg = json.loads(frame[1].decode("utf-8"))
             except ValueError:
                 continue
             if not isinstance(msg, dict):
@@ -215,6 +207,8 @@ def run_link(args, echo_port):
                 say("LINK ready")
             elif msg.get("t") in ("echo.cfg", "echo.cmd"):
                 say("RECV link %d %s" % (ms(), json.dumps(msg, ensure_ascii=False, separators=(",", ":"))))
+    except (zvframe.Closed, OSError):
+        say("LINK closed")
 
 
 def main():
