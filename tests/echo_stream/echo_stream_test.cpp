@@ -265,7 +265,8 @@ TEST_F(EchoStreamTest, RestartsWhileOldThreadsStillConnectLeaveTheNewStreamAlone
   deps.decoder = decoder;
   deps.limits.joinMs = 50;
   const int kStale = 4;
-  deps.connect = [gate, stale, &calls, kStale](const std::string& host, int port, int timeoutMs, std::string* err) {
+  deps.connect = [gate, stale, &calls, kStale](const std::string& host, int port, int timeoutMs, platform::Waker*,
+                                               std::string* err) {
     if (calls.fetch_add(1) < kStale) {
       std::unique_lock<std::mutex> g(gate->mu);
       ++gate->blocked;
@@ -320,7 +321,8 @@ TEST_F(EchoStreamTest, DestroyingAStreamWhoseThreadStillConnectsIsSafe) {
   {
     ZvEchoStreamDeps deps;
     deps.limits.joinMs = 20;
-    deps.connect = [release, entered](const std::string& host, int port, int timeoutMs, std::string* err) {
+    deps.connect = [release, entered](const std::string& host, int port, int timeoutMs, platform::Waker*,
+                                      std::string* err) {
       entered->store(true);
       WaitFor([&] { return release->load(); });
       return platform::TcpConnect(host, port, timeoutMs, err);

@@ -45,7 +45,8 @@ struct ZvEchoStream::Run {
   std::atomic<bool> paused{false};
   std::atomic<bool> connected{false};
   platform::SocketSlot sock;
-  platform::Waker waker;
+  platform::Waker waker;      // queued input, pause changes, the stop
+  platform::Waker stopWaker;  // the stop alone: ends a connect under way
   ZvEchoSendQueue queue;
 
   std::mutex doneLock;
@@ -71,7 +72,11 @@ double ZvEchoStream::SteadySeconds() {
 
 ZvEchoStream::ZvEchoStream(ZvEchoStreamDeps deps)
     : _limits(deps.limits),
-      _connect(deps.connect ? std::move(deps.connect) : ZvEchoConnect(platform::TcpConnect)),
+      _connect(deps.connect ? std::move(deps.connect)
+                            : ZvEchoConnect([](const std::string& host, int port, int timeoutMs,
+                                               platform::Waker* cancel, std::string* err) {
+                                return platform::TcpConnect(host, port, timeoutMs, err, cancel);
+                              })),
       _frames(std::make_shared<ZvEchoFrames>(
           deps.decoder ? std::move(deps.decoder)
                        : std::shared_ptr<platform::JpegDecoder>(platform::MakeJpegDecoder()))) {}
@@ -139,6 +144,7 @@ void ZvEchoStream::StopStream() {
   run->queue.Clear();
   run->sock.Stop();
   run->waker.Notify();
+  run->stopWaker.Notify();
   // From here on the old thread's frames, counts and connection notes are refused.
   _frames->NewGeneration();
   BoundedJoin(
@@ -218,7 +224,7 @@ class EchoConnection {
  public:
   EchoConnection(ZvEchoFrames& frames, const ZvEchoLimits& limits, uint64_t gen, std::atomic<bool>& stop,
                  std::atomic<bool>& paused, std::atomic<bool>& connected, platform::SocketSlot& slot,
-                 platform::Waker& waker, ZvEchoSendQueue& queue)
+                 platform::Waker& waker, platform::Waker& stopWaker, ZvEchoSendQueue& queue)
       : _frames(frames),
         _limits(limits),
         _gen(gen),
@@ -227,13 +233,14 @@ class EchoConnection {
         _connected(connected),
         _slot(slot),
         _waker(waker),
+        _stopWaker(stopWaker),
         _queue(queue),
         _reader(static_cast<uint32_t>(ZvEchoStream::kMaxReceiveBuffer - platform::kFrameHeaderSize)) {}
 
   std::string Run(const std::string& host, int port, const std::string& subscribe, const ZvEchoConnect& connect) {
     const double t0 = ZvEchoStream::SteadySeconds();
     std::string err;
-    platform::Socket sock = connect(host, port, _limits.connectMs, &err);
+    platform::Socket sock = connect(host, port, _limits.connectMs, &_stopWaker, &err);
     if (_stop.load()) return {};
     if (!sock.Valid()) {
       if ((ZvEchoStream::SteadySeconds() - t0) * 1000.0 >= _limits.connectMs) return "连接超时";
@@ -339,6 +346,7 @@ class EchoConnection {
   std::atomic<bool>& _connected;
   platform::SocketSlot& _slot;
   platform::Waker& _waker;
+  platform::Waker& _stopWaker;
   ZvEchoSendQueue& _queue;
   platform::FrameReader _reader;
 };
@@ -352,7 +360,7 @@ void ZvEchoStream::NetworkLoop(std::shared_ptr<ZvEchoFrames> frames, std::shared
       std::string reason;
       {
         EchoConnection conn(*frames, limits, run->gen, run->stop, run->paused, run->connected, run->sock, run->waker,
-                            run->queue);
+                            run->stopWaker, run->queue);
         reason = conn.Run(run->host, run->port, run->subscribe, connect);
       }
       if (!reason.empty() && !run->stop.load()) ZvLog::W("回显通道: {0}", reason);

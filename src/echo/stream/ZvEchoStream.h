@@ -19,6 +19,7 @@ namespace platform {
 class JpegDecoder;
 class Socket;
 class Texture;
+class Waker;
 }  // namespace platform
 
 class ZvEchoFrames;
@@ -34,12 +35,13 @@ struct ZvEchoLimits {
   int joinMs = 400;   // how long StopStream and the destructor wait for a thread
 };
 
-using ZvEchoConnect =
-    std::function<platform::Socket(const std::string& host, int port, int timeoutMs, std::string* err)>;
+// Makes the connection; `cancel` is notified when the stream stops meanwhile.
+using ZvEchoConnect = std::function<platform::Socket(const std::string& host, int port, int timeoutMs,
+                                                     platform::Waker* cancel, std::string* err)>;
 
 struct ZvEchoStreamDeps {
   std::shared_ptr<platform::JpegDecoder> decoder;  // none: TurboJPEG
-  ZvEchoConnect connect;                           // none: platform::TcpConnect
+  ZvEchoConnect connect;                           // none: platform::TcpConnect, cancelled by a stop
   ZvEchoLimits limits;
 };
 

@@ -26,7 +26,7 @@ void Waker::Notify() {
   }
 }
 
-bool Waker::Consume() {
+bool Waker::TakeNotification() {
   uint64_t value = 0;
   for (;;) {
     ssize_t n = ::read(_fd, &value, sizeof value);
@@ -43,7 +43,7 @@ bool Waker::Wait(int timeoutMs) {
     pollfd p{_fd, POLLIN, 0};
     int rc = ::poll(&p, _fd >= 0 ? 1 : 0, deadline.RemainingMs());
     if (rc < 0 && errno == EINTR) continue;
-    if (rc > 0 && Consume()) return true;
+    if (rc > 0 && TakeNotification()) return true;
     if (rc <= 0 || deadline.RemainingMs() == 0) return false;
   }
 }
@@ -51,12 +51,12 @@ bool Waker::Wait(int timeoutMs) {
 WakeResult WaitReadableOrWoken(Socket& sock, Waker& waker, int timeoutMs) {
   detail::Deadline deadline(timeoutMs);
   for (;;) {
-    pollfd p[2] = {{sock.Fd(), POLLIN, 0}, {waker._fd, POLLIN, 0}};
-    int rc = ::poll(p, waker._fd >= 0 ? 2 : 1, deadline.RemainingMs());
+    pollfd p[2] = {{sock.Fd(), POLLIN, 0}, {waker.PollFd(), POLLIN, 0}};
+    int rc = ::poll(p, waker.PollFd() >= 0 ? 2 : 1, deadline.RemainingMs());
     if (rc < 0 && errno == EINTR) continue;
     if (rc < 0) return WakeResult::Readable;  // the receive that follows reports the fault
     if (rc == 0) return WakeResult::Timeout;
-    if (p[1].revents != 0 && waker.Consume()) return WakeResult::Woken;
+    if (p[1].revents != 0 && waker.TakeNotification()) return WakeResult::Woken;
     if (p[0].revents != 0) return WakeResult::Readable;
     if (deadline.RemainingMs() == 0) return WakeResult::Timeout;
   }

@@ -26,10 +26,11 @@ class Waker {
   // Waits up to `timeoutMs` (< 0: no limit) for a notification; true when one came.
   bool Wait(int timeoutMs);
 
+  // For the platform's own waits: the descriptor to poll, and taking a notification it showed.
+  int PollFd() const { return _fd; }
+  bool TakeNotification();
+
  private:
-  friend WakeResult WaitReadableOrWoken(Socket& sock, Waker& waker, int timeoutMs);
-  // Takes a pending notification; true when there was one.
-  bool Consume();
   int _fd = -1;
 };
 
