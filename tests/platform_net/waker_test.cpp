@@ -37,7 +37,6 @@ TEST(Waker, WaitOnASocketTellsDataFromAWakeUp) {
 TEST(TcpOptions, PeekTellsWaitingDataAClosedPeerAndAReset) {
   auto p = looptest::MakePair();
   std::string err;
-  EXPECT_TRUE(platform::SetTcpNoDelay(p.client));
   EXPECT_TRUE(platform::SetReceiveBufferSize(p.client, 131072));
   EXPECT_EQ(platform::PeekReadState(p.client, &err), ReadState::Nothing);
   platform::SendAll(p.server, "ab", 1000, nullptr);

@@ -246,7 +246,7 @@ class EchoConnection {
       if ((ZvEchoStream::SteadySeconds() - t0) * 1000.0 >= _limits.connectMs) return "连接超时";
       return err.empty() ? std::string("连接失败") : err;
     }
-    platform::SetTcpNoDelay(sock);
+    platform::SetNoDelay(sock, nullptr);
     platform::SetReceiveBufferSize(sock, ZvEchoStream::kSocketReceiveBuffer);
     if (!_slot.Replace(std::move(sock))) return {};
     if (!_frames.NoteConnected(_gen)) return {};

@@ -1,9 +1,6 @@
-// setsockopt wrappers and the non-blocking peek.
+// The receive buffer option and the non-blocking peek.
 #include "platform/net/TcpOptions.h"
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -11,11 +8,6 @@
 #include "platform/net/detail/Wait.h"
 
 namespace platform {
-
-bool SetTcpNoDelay(Socket& sock) {
-  int one = 1;
-  return sock.Valid() && ::setsockopt(sock.Fd(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) == 0;
-}
 
 bool SetReceiveBufferSize(Socket& sock, int bytes) {
   return sock.Valid() && ::setsockopt(sock.Fd(), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) == 0;

@@ -1,4 +1,4 @@
-// Per-connection TCP settings and a look at a socket's read side that takes nothing from it.
+// The receive buffer size of a TCP connection and a look at its read side that takes nothing.
 #pragma once
 
 #include <string>
@@ -7,8 +7,6 @@
 
 namespace platform {
 
-// Turns the Nagle delay off, so small frames (pointer input) leave at once.
-bool SetTcpNoDelay(Socket& sock);
 // Sets the kernel receive buffer size in bytes.
 bool SetReceiveBufferSize(Socket& sock, int bytes);
 
