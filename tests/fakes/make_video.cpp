@@ -1,8 +1,9 @@
 // Writes the test video: MPEG-4 Part 2 pictures in an MP4 file, a white square moving from the
 // left edge to the right over a dark background, so every frame differs and shows its number.
-//   zv_make_video OUT.mp4 [--size WxH] [--seconds S] [--fps N] [--audio] [--no-video]
+//   zv_make_video OUT.mp4 [--size WxH] [--seconds S] [--fps N] [--audio] [--no-video] [--index-first]
 // Frame i of n has its square's left edge at x = i * (W - 32) / (n - 1), rows H/2 - 16 .. H/2 + 15.
-// --audio adds a stereo AAC tone track; --no-video writes that track alone.
+// --audio adds a stereo AAC tone track; --no-video writes that track alone; --index-first puts the
+// sample index before the media data, so a file cut short still opens.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -24,7 +25,7 @@ struct Options {
   std::string out;
   int w = 320, h = 240, fps = 25;
   double seconds = 2.0;
-  bool audio = false, video = true;
+  bool audio = false, video = true, indexFirst = false;
 };
 
 struct Track {
@@ -145,7 +146,10 @@ bool WriteTracks(AVFormatContext* fmt, const Options& o) {
   if ((o.video && !OpenVideo(fmt, o, video)) || (o.audio && !OpenAudio(fmt, audio))) return false;
   int rc = avio_open(&fmt->pb, o.out.c_str(), AVIO_FLAG_WRITE);
   if (rc < 0) return Fail("open output", rc);
-  rc = avformat_write_header(fmt, nullptr);
+  AVDictionary* muxOptions = nullptr;
+  if (o.indexFirst) av_dict_set(&muxOptions, "movflags", "faststart", 0);
+  rc = avformat_write_header(fmt, &muxOptions);
+  av_dict_free(&muxOptions);
   if (rc < 0) return Fail("write header", rc);
   int vi = 0;
   int64_t ai = 0;
@@ -199,6 +203,8 @@ int main(int argc, char** argv) {
       o.fps = std::atoi(argv[++i]);
     } else if (a == "--audio") {
       o.audio = true;
+    } else if (a == "--index-first") {
+      o.indexFirst = true;
     } else if (a == "--no-video") {
       o.video = false;
       o.audio = true;
@@ -211,7 +217,9 @@ int main(int argc, char** argv) {
   }
   if (o.out.empty() || o.w < kSquare || o.h < kSquare || o.w > 4096 || o.h > 4096 || o.w % 2 || o.h % 2 || o.fps < 1 ||
       o.fps > 120 || !(o.seconds > 0 && o.seconds <= 600)) {
-    std::fprintf(stderr, "usage: %s OUT.mp4 [--size WxH] [--seconds S] [--fps N] [--audio] [--no-video]\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s OUT.mp4 [--size WxH] [--seconds S] [--fps N] [--audio] [--no-video] [--index-first]\n",
+                 argv[0]);
     return 2;
   }
   av_log_set_level(AV_LOG_ERROR);

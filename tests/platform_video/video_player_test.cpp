@@ -61,6 +61,10 @@ class VideoPlayerTest : public testing::Test {
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), 1000u);
     std::ofstream(dir / "cut.mp4", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    ASSERT_TRUE(RunTool({(dir / "index first.mp4").string(), "--index-first"}));
+    std::ifstream in2(dir / "index first.mp4", std::ios::binary);
+    bytes.assign((std::istreambuf_iterator<char>(in2)), std::istreambuf_iterator<char>());
+    std::ofstream(dir / "cut index first.mp4", std::ios::binary) << bytes.substr(0, bytes.size() * 6 / 10);
     std::ofstream(dir / "notes.mp4") << "this is not a video\n";
   }
   static void TearDownTestSuite() {
@@ -214,6 +218,34 @@ TEST_F(VideoPlayerTest, LoopsOrPlaysOnce) {
       player->Poll(*target, &events);
       EXPECT_EQ(player->Frame(), kFrames - 1);
     }
+    EXPECT_EQ(Count(Kind::Started), 1);
+    EXPECT_EQ(Count(Kind::Error), 0);
+  }
+}
+
+TEST_F(VideoPlayerTest, CutFileWithItsIndexFirstPlaysWhatIsThere) {
+  for (bool loop : {false, true}) {
+    SCOPED_TRACE(loop ? "loop" : "once");
+    clock = std::make_shared<ManualVideoClock>();
+    events.clear();
+    Make("cut index first.mp4", loop);
+    player->Play();
+    int shown = 0;
+    int64_t last = -1, highest = -1;
+    bool wrapped = false, inOrder = true;
+    ASSERT_TRUE(PollUntil([&] {
+      if (player->Frame() != last) {
+        inOrder = inOrder && (player->Frame() == last + 1 || (player->Frame() == 0 && last > 0));
+        wrapped = wrapped || (player->Frame() == 0 && last > 0);
+        last = player->Frame();
+        highest = std::max(highest, last);
+        clock->Set(++shown * kStep + 0.001);
+      }
+      return loop ? wrapped : !player->IsPlaying();
+    }));
+    EXPECT_TRUE(inOrder);
+    EXPECT_GT(highest, 10);
+    EXPECT_LT(highest, kFrames - 10);
     EXPECT_EQ(Count(Kind::Started), 1);
     EXPECT_EQ(Count(Kind::Error), 0);
   }
