@@ -1,4 +1,4 @@
-// Writes the test video: MPEG-4 Part 2 pictures in an MP4 file, a white square moving from the
+// Writes the test video: MPEG-4 Visual pictures (the mpeg4 codec) in an MP4 file, a white square moving from the
 // left edge to the right over a dark background, so every frame differs and shows its number.
 //   zv_make_video OUT.mp4 [--size WxH] [--seconds S] [--fps N] [--audio] [--no-video] [--index-first]
 // Frame i of n has its square's left edge at x = i * (W - 32) / (n - 1), rows H/2 - 16 .. H/2 + 15.
