@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/net/Resolve.h"
+#include "platform/net/Waker.h"
 #include "platform/net/detail/Address.h"
 #include "platform/net/detail/TcpIo.h"
 #include "platform/net/detail/Wait.h"
@@ -28,6 +29,7 @@ using detail::MakeAddress;
 using detail::Ready;
 using detail::SetErr;
 using detail::WaitFd;
+using detail::WaitWritableOrWoken;
 
 bool ValidPort(int port) { return port > 0 && port <= 65535; }
 
@@ -125,7 +127,7 @@ IoStatus SendAllUntil(Socket& sock, std::string_view data, const Deadline& deadl
 
 }  // namespace detail
 
-Result<Socket> TcpConnect(const std::string& host, int port, int timeoutMs) {
+Result<Socket> TcpConnect(const std::string& host, int port, int timeoutMs, Waker* cancel) {
   if (!ValidPort(port)) return Fail(ErrorKind::Invalid, "invalid port " + std::to_string(port));
   Deadline deadline(timeoutMs);
   Result<std::string> ip = ResolveIPv4(host, timeoutMs);
@@ -139,7 +141,9 @@ Result<Socket> TcpConnect(const std::string& host, int port, int timeoutMs) {
   if (::connect(sock.Fd(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
     if (errno != EINPROGRESS && errno != EINTR) return ConnectError(errno);
     int code = 0;
-    Ready ready = WaitFd(sock.Fd(), POLLOUT, deadline, &code);
+    Ready ready =
+        cancel ? WaitWritableOrWoken(sock, *cancel, deadline, &code) : WaitFd(sock.Fd(), POLLOUT, deadline, &code);
+    if (ready == Ready::Woken) return Fail(ErrorKind::Cancelled, "connect cancelled");
     if (ready == Ready::Timeout) return Fail(ErrorKind::Timeout, "connect timed out");
     if (ready == Ready::Error) return ConnectError(code);
     int soError = 0;

@@ -16,6 +16,7 @@ enum class ErrorKind {
   Refused,      // the peer refused the connection
   Unreachable,  // no route to the peer, or its name did not resolve
   Closed,       // the connection ended, or a write to it failed
+  Cancelled,    // the caller stopped it
   BadReply,     // an answer came that cannot be understood
   Rejected,     // the peer understood and said no (an error code, a refusal)
 };
