@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/sys/WorkerPool.h"
 #include "platform/ui/QuitSignals.h"
 #include "platform/ui/UiApp.h"
+#include "platform/ui/UiInputScript.h"
 #include "platform/ui/UiTestHooks.h"
 
 namespace {
@@ -48,6 +50,16 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  std::optional<std::vector<platform::UiInputEvent>> script;
+  if (!options->input.empty()) {
+    auto text = platform::ReadFile(options->input, &error);
+    if (text) script = platform::ParseInputScript(*text, &error);
+    if (!script) {
+      std::fprintf(stderr, "zelvane-pad: --input %s: %s\n", options->input.c_str(), error.c_str());
+      return 2;
+    }
+  }
+
   platform::DeviceFacts& device = platform::Device();
   device.persistentDataPath = options->dataDir.empty() ? DefaultDataDir() : options->dataDir;
   device.deviceName = options->deviceName.empty() ? platform::LocalHostName() : options->deviceName;
@@ -62,6 +74,7 @@ int main(int argc, char** argv) {
   uiOptions.height = options->height;
   uiOptions.frameRateHz = 60;
   platform::UiApp app(uiOptions);
+  if (script) app.PlayInput(std::move(*script));
 
   ZvClient& client = ZvBootstrap::Boot(app);
   client.BeforeFirstFrame();
