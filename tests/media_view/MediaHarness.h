@@ -17,17 +17,27 @@
 #include "model/ZvJson.h"
 #include "model/ZvProject.h"
 #include "panel/kit/WidgetUI.h"
+#include "panel/kit/ZvBoxSeam.h"
 #include "panel/kit/ZvPanelState.h"
 #include "panel/kit/ZvStateDisplay.h"
 #include "panel/kit/ZvWidgetFactory.h"
 #include "panel/kit/ZvWidgetLookup.h"
-#include "panel/zv_widget_harness.h"
+#include "panel/zv_panel_fakes.h"
 #include "platform/gfx/GuiRuntime.h"
 #include "platform/sys/WorkerPool.h"
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiTestHooks.h"
 #include "platform/ui/UiText.h"
+
+inline std::shared_ptr<ZvProject> ParseProject(const std::string& json) {
+  std::string err;
+  auto parsed = ZvJson::Parse(json, &err);
+  if (!parsed) ADD_FAILURE() << err;
+  auto p = parsed ? ZvProject::FromJObject(*parsed, &err) : nullptr;
+  if (!p) ADD_FAILURE() << err;
+  return p;
+}
 
 // Remembers every thumbnail address asked for.
 class RecordingThumbs : public ZvThumbLoader {
@@ -148,7 +158,7 @@ class MediaHarness {
   platform::UiObject* root = nullptr;
   ZvPanelState state;
   RecordingPanelHost host;
-  RecordingBoxes boxes;
+  ZvNoBoxes boxes;
   platform::WorkerPool pool{4, 16};
   std::shared_ptr<RecordingThumbs> thumbs = std::make_shared<RecordingThumbs>();
   std::unique_ptr<ZvVxPanels> panels;
