@@ -326,6 +326,18 @@ TEST_F(VxBootTest, LongFailureTextsAreCutForTheStatusLine) {
   EXPECT_TRUE(platform::IsValidUtf8(shown));
 }
 
+TEST_F(VxBootTest, AHugeMediaListIsParsedOnThePool) {
+  Json files = Json::array();
+  for (int i = 0; i < 40000; ++i) files.push_back({{"name", "f" + std::to_string(i) + ".mp4"}, {"kindText", "视频"}});
+  const std::string body = ZvJson::Dump(Json{{"files", files}});
+  ASSERT_GT(body.size(), ZvVxPanels::kParseOnUiBytes);
+  ASSERT_TRUE(vx->Route("GET /api/media", Json{{"body", body}}));
+  h.Build(PageJson({WidgetJson("vx", "vexlo", VxAt())}));
+  h.Settle();
+  EXPECT_EQ(Cells("vx"), 60);
+  EXPECT_EQ(h.Status("vx"), "");
+}
+
 TEST_F(VxBootTest, TwoPanelsClearTheirOwnStatusLines) {
   ASSERT_TRUE(qz->Route("/api/libraries", Json{{"body", R"({"ok":false})"}}));
   h.Build(PageJson({WidgetJson("vx", "vexlo", VxAt()), WidgetJson("qz", "qzora", QzAt(), Json::object())}));

@@ -58,35 +58,34 @@ void Finish(ZvVxPanels& p, const RunRef& run, const std::shared_ptr<Json>& files
 
 void VxWindows(ZvVxPanels& p, const RunRef& run, std::shared_ptr<Json> files, std::shared_ptr<Json> groups) {
   const ZvVxRt& rt = p.State().VxRtOf(run->W());
-  p.Request(run->base + ZvVxRequests::VxStatePath(rt.win), "", run->W().id,
-            [run, files, groups](ZvVxPanels& p, const std::string& reply) {
-              ZvVxRt& r = p.State().VxRtOf(run->W());
-              auto j = reply.empty() || ZvVxReply::IsFailure(reply) ? std::nullopt : ZvJson::Parse(reply, nullptr);
-              auto wins = j && j->is_object() ? j->find("windows") : Json::iterator();
-              if (j && j->is_object() && wins != j->end() && wins->is_array() && !wins->empty()) {
-                r.winIds.clear();
-                r.winNames.clear();
-                int pos = 0;
-                for (const Json& e : *wins) {
-                  ++pos;
-                  if (!e.is_object()) continue;
-                  auto id = e.find("id");
-                  const bool hasId = id != e.end() && id->is_number();
-                  r.winIds.push_back(hasId ? static_cast<int>(std::clamp(id->get<double>(), -1.0e9, 1.0e9)) : pos);
-                  r.winNames.push_back(ZvVxState::TextOf(e, "name"));
-                }
-              }
-              Finish(p, run, files, groups);
-              run->done(true);
-            });
+  p.RequestJson(run->base + ZvVxRequests::VxStatePath(rt.win), "", run->W().id,
+                [run, files, groups](ZvVxPanels& p, const std::string&, Json* j) {
+                  ZvVxRt& r = p.State().VxRtOf(run->W());
+                  auto wins = j && j->is_object() ? j->find("windows") : Json::iterator();
+                  if (j && j->is_object() && wins != j->end() && wins->is_array() && !wins->empty()) {
+                    r.winIds.clear();
+                    r.winNames.clear();
+                    int pos = 0;
+                    for (const Json& e : *wins) {
+                      ++pos;
+                      if (!e.is_object()) continue;
+                      auto id = e.find("id");
+                      const bool hasId = id != e.end() && id->is_number();
+                      r.winIds.push_back(hasId ? static_cast<int>(std::clamp(id->get<double>(), -1.0e9, 1.0e9)) : pos);
+                      r.winNames.push_back(ZvVxState::TextOf(e, "name"));
+                    }
+                  }
+                  Finish(p, run, files, groups);
+                  run->done(true);
+                });
 }
 
-void VxMediaReply(ZvVxPanels& p, const RunRef& run, const std::string& reply) {
+void VxMediaReply(ZvVxPanels& p, const RunRef& run, const std::string& reply, Json* doc) {
   if (ZvVxReply::IsErr(reply)) return run->Fail(p, "连不上服务器：" + AfterErr(reply));
-  auto j = ZvJson::Parse(reply, nullptr);
-  Json doc = j ? std::move(*j) : Json();
-  std::shared_ptr<Json> files = TakeArray(doc, "files");
-  std::shared_ptr<Json> groups = TakeArray(doc, "groups");
+  Json none;
+  Json& j = doc ? *doc : none;
+  std::shared_ptr<Json> files = TakeArray(j, "files");
+  std::shared_ptr<Json> groups = TakeArray(j, "groups");
   if (!files) return run->Fail(p, "返回格式不对：" + ZvVxText::Utf16Prefix(reply, 40));
 
   ZvVxRt& rt = p.State().VxRtOf(run->W());
@@ -98,36 +97,36 @@ void VxMediaReply(ZvVxPanels& p, const RunRef& run, const std::string& reply) {
   // The panel's group is not among the server's: the first one is shown instead.
   const Json& first = groups->front();
   rt.group = first.is_string() ? first.get<std::string>() : std::string();
-  p.Request(run->base + ZvVxRequests::VxMediaPath(rt), "", run->W().id,
-            [run, files, groups](ZvVxPanels& p, const std::string& again) {
-              auto j2 = ZvJson::Parse(again, nullptr);
-              if (!j2 || !j2->is_object()) return VxWindows(p, run, files, groups);
-              std::shared_ptr<Json> files2 = TakeArray(*j2, "files");
-              VxWindows(p, run, files2 ? files2 : std::make_shared<Json>(Json::array()), TakeArray(*j2, "groups"));
-            });
+  p.RequestJson(run->base + ZvVxRequests::VxMediaPath(rt), "", run->W().id,
+                [run, files, groups](ZvVxPanels& p, const std::string&, Json* j2) {
+                  if (!j2 || !j2->is_object()) return VxWindows(p, run, files, groups);
+                  std::shared_ptr<Json> files2 = TakeArray(*j2, "files");
+                  VxWindows(p, run, files2 ? files2 : std::make_shared<Json>(Json::array()), TakeArray(*j2, "groups"));
+                });
 }
 
 void VxLogin(ZvVxPanels& p, const RunRef& run) {
   const ZvWidget& w = run->W();
   if (w.vxUser.empty()) return run->Fail(p, "服务要求登录，但属性栏没填账号/密码");
   run->Stat(p, "登录中…");
-  p.Request(run->base + ZvVxRequests::kVxLoginPath, ZvVxRequests::VxLoginBody(w.vxUser, w.vxPass), w.id,
-            [run](ZvVxPanels& p, const std::string& reply) {
-              if (ZvVxReply::IsErr(reply)) return run->Fail(p, "登录请求失败：" + AfterErr(reply));
-              if (reply.find("\"ok\":true") != std::string::npos) {
-                run->Stat(p, "拉取媒体…");
-                p.Request(run->base + run->path, "", run->W().id,
-                          [run](ZvVxPanels& p, const std::string& media) { VxMediaReply(p, run, media); });
-                return;
-              }
-              std::string why;
-              auto j = ZvJson::Parse(reply, nullptr);
-              if (j && j->is_object()) {
-                if (auto e = j->find("error"); e != j->end() && !e->is_null())
-                  why = e->is_string() ? e->get<std::string>() : ZvJson::Dump(*e);
-              }
-              run->Fail(p, why.empty() ? "登录失败" : why);
-            });
+  p.RequestJson(run->base + ZvVxRequests::kVxLoginPath, ZvVxRequests::VxLoginBody(w.vxUser, w.vxPass), w.id,
+                [run](ZvVxPanels& p, const std::string& reply, Json* j) {
+                  if (ZvVxReply::IsErr(reply)) return run->Fail(p, "登录请求失败：" + AfterErr(reply));
+                  if (reply.find("\"ok\":true") != std::string::npos) {
+                    run->Stat(p, "拉取媒体…");
+                    p.RequestJson(run->base + run->path, "", run->W().id,
+                                  [run](ZvVxPanels& p, const std::string& media, Json* doc) {
+                                    VxMediaReply(p, run, media, doc);
+                                  });
+                    return;
+                  }
+                  std::string why;
+                  if (j && j->is_object()) {
+                    if (auto e = j->find("error"); e != j->end() && !e->is_null())
+                      why = e->is_string() ? e->get<std::string>() : ZvJson::Dump(*e);
+                  }
+                  run->Fail(p, why.empty() ? "登录失败" : why);
+                });
 }
 
 }  // namespace
@@ -161,9 +160,9 @@ void ZvVxBoot::VxBootCore(const std::shared_ptr<WidgetUI>& ui, Done done) {
   run->Stat(_p, "连接中… " + run->base);
   run->path = ZvVxRequests::VxMediaPath(_p.State().VxRtOf(w));
   RunRef r = run;
-  _p.Request(run->base + run->path, "", w.id, [r](ZvVxPanels& p, const std::string& reply) {
+  _p.RequestJson(run->base + run->path, "", w.id, [r](ZvVxPanels& p, const std::string& reply, Json* doc) {
     if (AsksLogin(reply)) return VxLogin(p, r);
-    VxMediaReply(p, r, reply);
+    VxMediaReply(p, r, reply, doc);
   });
 }
 
@@ -175,26 +174,28 @@ void ZvVxBoot::QzBootCore(const std::shared_ptr<WidgetUI>& ui, Done done) {
   if (run->base.empty()) return run->Fail(_p, "未配置 IP（属性栏填 Qzora 的地址）");
   run->Stat(_p, "连接中… " + run->base);
   RunRef r = run;
-  _p.Request(r->base + ZvVxRequests::kQzLibrariesPath, "", "", [r](ZvVxPanels& p, const std::string& libs) {
-    if (ZvVxReply::IsFailure(libs)) return r->Fail(p, "连接失败：" + ZvVxText::ReplaceAll(libs, ZvVxReply::kErr, ""));
-    auto j = ZvJson::Parse(libs, nullptr);
-    if (!j || !j->is_object() || !ZvVxState::TrueOf(*j, "ok")) return r->Fail(p, "Qzora 返回异常（/api/libraries）");
-    const std::string lib = p.State().QzResolveLib(r->W(), *j);
-    p.Request(r->base + ZvVxRequests::QzItemsPath(lib), "", "", [r](ZvVxPanels& p, const std::string& items) {
-      auto ji = ZvJson::Parse(items, nullptr);
-      auto files = std::make_shared<Json>(ZvVxRequests::QzFilesOf(ji ? *ji : Json()));
-      auto groups = std::make_shared<Json>(Json::array());
-      for (const std::string& g : p.State().QzCacheOf(r->W()).groups) groups->push_back(g);
-      p.Request(r->base + ZvVxRequests::kQzStatePath, "", "",
-                [r, files, groups](ZvVxPanels& p, const std::string& state) {
-                  auto js = ZvJson::Parse(state, nullptr);
-                  if (js && js->is_object()) ZvVxState::QzApplyState(p.State().VxRtOf(r->W()), *js, p.Now());
-                  Finish(p, r, files, groups);
-                  ZvLog::I("[QZ] 列表 id={0} 条目={1} 组={2}", r->W().id, files->size(), groups->size());
-                  r->done(true);
-                });
-    });
-  });
+  _p.RequestJson(
+      r->base + ZvVxRequests::kQzLibrariesPath, "", "", [r](ZvVxPanels& p, const std::string& libs, Json* j) {
+        if (ZvVxReply::IsFailure(libs))
+          return r->Fail(p, "连接失败：" + ZvVxText::ReplaceAll(libs, ZvVxReply::kErr, ""));
+        if (!j || !j->is_object() || !ZvVxState::TrueOf(*j, "ok"))
+          return r->Fail(p, "Qzora 返回异常（/api/libraries）");
+        const std::string lib = p.State().QzResolveLib(r->W(), *j);
+        p.RequestJson(
+            r->base + ZvVxRequests::QzItemsPath(lib), "", "", [r](ZvVxPanels& p, const std::string&, Json* ji) {
+              auto files = std::make_shared<Json>(ZvVxRequests::QzFilesOf(ji ? *ji : Json()));
+              auto groups = std::make_shared<Json>(Json::array());
+              for (const std::string& g : p.State().QzCacheOf(r->W()).groups) groups->push_back(g);
+              p.RequestJson(r->base + ZvVxRequests::kQzStatePath, "", "",
+                            [r, files, groups](ZvVxPanels& p, const std::string&, Json* js) {
+                              if (js && js->is_object())
+                                ZvVxState::QzApplyState(p.State().VxRtOf(r->W()), *js, p.Now());
+                              Finish(p, r, files, groups);
+                              ZvLog::I("[QZ] 列表 id={0} 条目={1} 组={2}", r->W().id, files->size(), groups->size());
+                              r->done(true);
+                            });
+            });
+      });
 }
 
 struct ZvVxBoot::LoopState {

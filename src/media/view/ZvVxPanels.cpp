@@ -14,6 +14,7 @@
 #include "model/ZvProject.h"
 #include "panel/kit/WidgetUI.h"
 #include "panel/kit/ZvPanelState.h"
+#include "platform/sys/Scheduler.h"
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiText.h"
@@ -25,6 +26,7 @@ int64_t ZvVxPanels::CanvasClock::UtcMs() const { return platform::GetClock().Utc
 ZvVxPanels::ZvVxPanels(platform::UiCanvas& canvas, const ZvPanelState& panel, platform::Scheduler& pool, int requestMs)
     : _canvas(canvas),
       _panel(panel),
+      _pool(pool),
       _clock(canvas),
       _bridge(std::make_unique<ZvVxBridge>(pool, _clock, requestMs)),
       _cmds(std::make_unique<ZvVxCommands>(*_bridge, *this)),
@@ -45,6 +47,7 @@ ZvVxPanels::~ZvVxPanels() {
   // drop their replies.
   _canvas.Routines().Cancel(_pumpCo);
   _inflight.clear();
+  _parses.clear();
 }
 
 void ZvVxPanels::RegisterBuilders(ZvWidgetFactory& factory) {
@@ -101,6 +104,25 @@ void ZvVxPanels::Request(const std::string& url, const std::string& json, const 
       ownerId));
 }
 
+void ZvVxPanels::RequestJson(const std::string& url, const std::string& json, const std::string& ownerId,
+                             JsonReplyFn done) {
+  Request(url, json, ownerId, [done = std::move(done)](ZvVxPanels& p, const std::string& reply) {
+    if (ZvVxReply::IsFailure(reply)) return done(p, reply, nullptr);
+    if (reply.size() <= kParseOnUiBytes) {
+      auto doc = ZvJson::Parse(reply, nullptr);
+      return done(p, reply, doc ? &*doc : nullptr);
+    }
+    auto slot = std::make_shared<Parse::Slot>();
+    slot->text = reply;
+    // The worker holds only the slot; the reply is handed on once the pump finds it finished.
+    p._pool.Post([slot] {
+      slot->doc = ZvJson::Parse(slot->text, nullptr);
+      slot->finished.store(true, std::memory_order_release);
+    });
+    p._parses.push_back(Parse{std::move(slot), done});
+  });
+}
+
 void ZvVxPanels::VxPlay(const std::string& baseUrl, const ZvWidget& w, const std::string& rel) {
   Track(_cmds->VxPlay(baseUrl, w, rel));
 }
@@ -118,10 +140,23 @@ void ZvVxPanels::Track(std::shared_ptr<ZvVxCall> call) {
 }
 
 void ZvVxPanels::PumpCalls() {
-  if (_inflight.empty()) return;
-  // A reply may start the next request of its chain: it joins the list for the next frame.
-  std::vector<std::shared_ptr<ZvVxCall>> calls;
-  calls.swap(_inflight);
-  for (auto& call : calls)
-    if (!call->Poll()) _inflight.push_back(std::move(call));
+  // A reply may start the next request of its chain: it joins the lists for the next frame.
+  if (!_inflight.empty()) {
+    std::vector<std::shared_ptr<ZvVxCall>> calls;
+    calls.swap(_inflight);
+    for (auto& call : calls)
+      if (!call->Poll()) _inflight.push_back(std::move(call));
+  }
+  if (!_parses.empty()) {
+    std::vector<Parse> parses;
+    parses.swap(_parses);
+    for (auto& job : parses) {
+      if (!job.slot->finished.load(std::memory_order_acquire)) {
+        _parses.push_back(std::move(job));
+        continue;
+      }
+      Json* doc = job.slot->doc ? &*job.slot->doc : nullptr;
+      job.done(*this, job.slot->text, doc);
+    }
+  }
 }

@@ -2,9 +2,11 @@
 // live state, boots, polls and requests. The shell owns it as its media views.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,10 @@ class ZvVxPanels : public ZvMediaViews, public ZvVxPanelSide {
  public:
   using Handle = ZvHandle<ZvVxPanels>;
   using ReplyFn = std::function<void(ZvVxPanels& panels, const std::string& reply)>;
+  // doc: the reply parsed as JSON, nullptr for a failure text or a reply that is not JSON.
+  using JsonReplyFn = std::function<void(ZvVxPanels& panels, const std::string& reply, Json* doc)>;
+  // Replies longer than this are parsed on the pool, so a huge body never stalls a frame.
+  static constexpr size_t kParseOnUiBytes = 64 * 1024;
 
   // requestMs is the limit of each exchange (tests shorten it). Every argument outlives this.
   ZvVxPanels(platform::UiCanvas& canvas, const ZvPanelState& panel, platform::Scheduler& pool, int requestMs = 6000);
@@ -69,6 +75,8 @@ class ZvVxPanels : public ZvMediaViews, public ZvVxPanelSide {
   // One request through the bridge; done runs on the UI thread with the reply text, unless this
   // object is gone by then. An empty json means GET.
   void Request(const std::string& url, const std::string& json, const std::string& ownerId, ReplyFn done);
+  // The same with the reply parsed; done runs on the UI thread, after a frame more for a long reply.
+  void RequestJson(const std::string& url, const std::string& json, const std::string& ownerId, JsonReplyFn done);
   // The command requests of the bars and cards.
   void VxPlay(const std::string& baseUrl, const ZvWidget& w, const std::string& rel);
   void VxPlayGroup(const std::string& baseUrl, const ZvWidget& w, const std::string& group);
@@ -93,8 +101,8 @@ class ZvVxPanels : public ZvMediaViews, public ZvVxPanelSide {
   ZvVxFollowers& Followers() { return *_follow; }
   ZvWidgetFactory* Factory() const { return _factory.Get(); }
   Handle Self() const { return _self.Handle(); }
-  // Requests whose replies are still awaited.
-  size_t InFlight() const { return _inflight.size(); }
+  // Requests whose replies (or their parse) are still awaited.
+  size_t InFlight() const { return _inflight.size() + _parses.size(); }
 
  private:
   // The bridge's deadline counts the frame time the canvas saw.
@@ -109,11 +117,23 @@ class ZvVxPanels : public ZvMediaViews, public ZvVxPanelSide {
     const platform::UiCanvas& _canvas;
   };
 
+  // A long reply being parsed on the pool.
+  struct Parse {
+    struct Slot {
+      std::atomic<bool> finished{false};
+      std::string text;
+      std::optional<Json> doc;  // written before finished is set
+    };
+    std::shared_ptr<Slot> slot;
+    JsonReplyFn done;
+  };
+
   void Track(std::shared_ptr<ZvVxCall> call);
   void PumpCalls();
 
   platform::UiCanvas& _canvas;
   const ZvPanelState& _panel;
+  platform::Scheduler& _pool;
   CanvasClock _clock;
   ZvVxState _state;
   std::unique_ptr<ZvVxBridge> _bridge;
@@ -123,6 +143,7 @@ class ZvVxPanels : public ZvMediaViews, public ZvVxPanelSide {
   std::map<std::string, platform::UiRef<platform::UiText>, std::less<>> _vxStatTxts;
   platform::UiRef<platform::UiText> _vxStatTxt;
   std::vector<std::shared_ptr<ZvVxCall>> _inflight;
+  std::vector<Parse> _parses;
   uint64_t _pumpCo = 0;
   std::unique_ptr<ZvVxLibrary> _library;
   std::unique_ptr<ZvVxBoot> _boot;

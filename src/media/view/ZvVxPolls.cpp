@@ -99,16 +99,16 @@ void ZvVxPolls::QzPollOne(const ZvWidget& panel, std::function<void()> done) {
   }
   // A record is never removed while the panels live, and replies arrive only while they do.
   ZvVxRt* rt = &_p.State().VxRtOf(panel);
-  _p.Request(base + ZvVxRequests::kQzStatePath, "", "", [rt, done](ZvVxPanels& p, const std::string& reply) {
-    if (!reply.empty() && !ZvVxReply::IsFailure(reply)) {
-      auto j = ZvJson::Parse(reply, nullptr);
-      if (j && j->is_object())
-        ZvVxState::QzApplyState(*rt, *j, p.Now());
-      else
-        ZvVxState::VxResetLive(*rt, p.Now());
-    }
-    if (done) done();
-  });
+  _p.RequestJson(base + ZvVxRequests::kQzStatePath, "", "",
+                 [rt, done](ZvVxPanels& p, const std::string& reply, Json* doc) {
+                   if (!reply.empty() && !ZvVxReply::IsFailure(reply)) {
+                     if (doc && doc->is_object())
+                       ZvVxState::QzApplyState(*rt, *doc, p.Now());
+                     else
+                       ZvVxState::VxResetLive(*rt, p.Now());
+                   }
+                   if (done) done();
+                 });
 }
 
 void ZvVxPolls::VxPollOne(const ZvWidget& panel, std::function<void()> done) {
@@ -118,11 +118,11 @@ void ZvVxPolls::VxPollOne(const ZvWidget& panel, std::function<void()> done) {
     return;
   }
   ZvVxRt* rt = &_p.State().VxRtOf(panel);
-  _p.Request(base + ZvVxRequests::VxStatePath(rt->win), "", panel.id,
-             [rt, done](ZvVxPanels& p, const std::string& reply) {
-               ZvVxState::ApplyVxState(*rt, reply, p.Now());
-               if (done) done();
-             });
+  _p.RequestJson(base + ZvVxRequests::VxStatePath(rt->win), "", panel.id,
+                 [rt, done](ZvVxPanels& p, const std::string& reply, Json* doc) {
+                   ZvVxState::ApplyVxState(*rt, reply, doc, p.Now());
+                   if (done) done();
+                 });
 }
 
 void ZvVxPolls::VxPollState(const std::shared_ptr<WidgetUI>& bar) {

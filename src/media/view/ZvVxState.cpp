@@ -102,8 +102,12 @@ bool ZvVxState::TrueOf(const Json& o, const char* key) {
 }
 
 void ZvVxState::ApplyVxState(ZvVxRt& rt, const std::string& reply, double now) {
+  auto doc = ZvJson::Parse(reply, nullptr);
+  ApplyVxState(rt, reply, doc ? &*doc : nullptr, now);
+}
+
+void ZvVxState::ApplyVxState(ZvVxRt& rt, const std::string& reply, const Json* j, double now) {
   if (reply.empty() || reply.rfind("__", 0) == 0) return VxResetLive(rt, now);
-  auto j = ZvJson::Parse(reply, nullptr);
   if (!j || !j->is_object()) return VxResetLive(rt, now);
   rt.media = TextOf(*j, "media");
   rt.playing = TrueOf(*j, "playing");

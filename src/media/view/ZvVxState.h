@@ -44,6 +44,8 @@ class ZvVxState {
   // A Vexlo state reply ("/api/pad/state"): a failure or a reply that is not a JSON object
   // resets the record.
   static void ApplyVxState(ZvVxRt& rt, const std::string& reply, double now);
+  // The same with the reply already parsed (doc nullptr: not JSON).
+  static void ApplyVxState(ZvVxRt& rt, const std::string& reply, const Json* doc, double now);
   // A Qzora state reply ("/api/state"), already parsed.
   static void QzApplyState(ZvVxRt& rt, const Json& reply, double now);
   // The library a Qzora panel asks for, from the library list; fills the panel's group names.
