@@ -10,6 +10,7 @@
 #include "AppOptions.h"
 #include "panel/ZvBootstrap.h"
 #include "panel/ZvClient.h"
+#include "platform/sys/BackgroundWriter.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DeviceFacts.h"
 #include "platform/sys/Files.h"
@@ -100,6 +101,9 @@ int main(int argc, char** argv) {
   if (!pool.WaitIdle(kExitGraceMs)) {
     platform::PlatformLog(platform::LogLevel::Info,
                           "exit: " + std::to_string(pool.BusyCount()) + " work items still running are not waited for");
+    // The diagnostics files queued last (perf.txt, screen.txt) are small; write them before the
+    // process ends without its destructors.
+    platform::BackgroundWriter::Shared().FlushAll();
     std::fflush(nullptr);
     std::_Exit(rc);
   }
