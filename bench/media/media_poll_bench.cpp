@@ -58,8 +58,8 @@ void BM_AllPanelsPollFrame(benchmark::State& state) {
     canvas.Render();
     return std::chrono::duration<double>(Clock::now() - t0).count();
   };
-  // Five passes of 20 requests and a second's pause each.
-  constexpr int kFrames = 5 * (kPanels + 60);
+  // Twenty passes of 20 requests and a second's pause each.
+  constexpr int kFrames = 20 * (kPanels + 60);
   double idle = 0, poll = 0, reply = 0;
   int replies = 0;
   for (auto _ : state) {
