@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -60,6 +61,17 @@ inline std::vector<std::string_view> Pieces(std::string_view in) {
     if (at == std::string_view::npos) return out;
     in.remove_prefix(at + 1);
   }
+}
+
+// The bytes repeated 2^exponent times, at most about maxBytes in all: large device replies from a
+// small input, where a cost that grows faster than the reply shows as a slow or timed-out input.
+inline std::string Repeated(std::string_view bytes, unsigned exponent, size_t maxBytes = size_t{256} << 10) {
+  size_t times = size_t{1} << (exponent & 15);
+  if (!bytes.empty()) times = std::max<size_t>(1, std::min(times, maxBytes / bytes.size()));
+  std::string out;
+  out.reserve(bytes.size() * times);
+  for (size_t i = 0; i < times; ++i) out.append(bytes);
+  return out;
 }
 
 [[noreturn]] inline void Die(const char* what) {

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 1:
     case 2: {
       std::string reply = ZvPjlink::PjlinkSetPower("127.0.0.1", pwd, ((data[0] >> 1) & 3) == 1, &error);
-      if (reply.size() > ZvPjlink::kMaxLineBytes + 1) {
+      if (reply.size() > ZvPjlink::kMaxLineBytes) {
         std::fprintf(stderr, "pjlink: a reply line longer than the line cap\n");
         std::abort();
       }

@@ -2,7 +2,8 @@
 // mapping, hex conversion), and the "{value}" / "{v}" / "{time}" substitution of its result and
 // of the raw reply into a template.
 //
-// Input: flags byte, then readKey 0x1F readSpanKey 0x1F readRegex 0x1F "min max ctlMin ctlMax"
+// Input: flags byte (bits 0-3 the switches; bits 4-7 n: the reply is repeated 2^n times, up to
+// 256 KiB), then readKey 0x1F readSpanKey 0x1F readRegex 0x1F "min max ctlMin ctlMax"
 // 0x1F template 0x1F reply bytes. Texts that come from a project are decoded as the project
 // reader decodes them (bad bytes as U+FFFD).
 #include <cmath>
@@ -43,6 +44,8 @@ std::string SubstReference(std::string_view text, std::string_view value) {
 }
 
 void CheckSubst(std::string_view text, std::string_view value) {
+  // A template of many placeholders times a reply of megabytes is large by nature, not by fault.
+  if ((text.size() / 3) * value.size() > (size_t{64} << 20)) return;
   const std::string out = ZvReadValue::SubstValue(text, value);
   // Every placeholder is at least 3 bytes and becomes the value or a duration of at most 24.
   const size_t bound = text.size() + (text.size() / 3) * std::max<size_t>(value.size(), 24);
@@ -84,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   how.ctlMin = Number(numbers, 0);
   how.ctlMax = Number(numbers, 100);
   const std::string templ = platform::DecodeUtf8Lossy(f[4]);
-  const std::string_view raw = f[5];
+  const std::string rawBytes = fuzzkit::Repeated(f[5], flags >> 4);
+  const std::string_view raw = rawBytes;
   const std::string text = ZvDeviceTransport::BytesToText(raw);
 
   const ZvReadResult r = ZvReadValue::ResolveReadValue(text, raw, how);
@@ -97,6 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   CheckSubst(templ, r.text);
   CheckSubst(templ, text);
-  CheckSubst(templ, raw);
+  CheckSubst(templ, f[5]);
   return 0;
 }
