@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "host/ZvActionEngine.h"
+#include "host/ZvAssetUpload.h"
 #include "host/ZvCmdSetRunner.h"
 #include "host/ZvDeviceSeam.h"
 #include "host/ZvDiag.h"
@@ -74,6 +75,9 @@ void ZvHost::Start() {
   ResolveDataDir();
   std::string err;
   if (!_store.EnsureFolders(&err)) ZvLog::W("{0}", "数据目录创建失败: " + err);
+  // Left behind by uploads that a crash or a kill interrupted; this process's own come later.
+  const platform::Clock& clock = platform::GetClock();
+  ZvAssetUpload::RemoveStaleParts(AssetsDir(), clock.UtcMs() - static_cast<int64_t>(clock.RealTime() * 1000));
 
   LoadSettings();
   LoadLocalProject();

@@ -2,6 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <regex>
 
 #include "host/HostTestKit.h"
@@ -48,6 +51,8 @@ TEST_F(HostLifecycleTest, SettingsAreRestoredAndLogged) {
       {R"({"echoView":"no"})", true, "", "已恢复上次设置：页面 （默认首页） / 回显 开"},
       {R"({"lastPage":)", true, "", "设置读取失败（忽略）: "},
       {R"([1,2])", true, "", "设置读取失败（忽略）: "},
+      // A NUL byte does not end the text: what follows it makes the file not JSON.
+      {std::string(R"({"lastPage":"p3","echoView":false})") + '\0' + "junk", true, "", "设置读取失败（忽略）: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settings);
@@ -73,6 +78,8 @@ TEST_F(HostLifecycleTest, StoredProjectIsAppliedOrRefused) {
       // Valid JSON the model refuses: the text is kept for "proj.get", no project.
       {R"({"pages":[5]})", false, R"({"pages":[5]})", "载入本机工程失败: ", "工程动作统计：执行按钮序列 0 个"},
       {R"({"pages":)", false, "", "载入本机工程失败: ", "工程动作统计：执行按钮序列 0 个"},
+      {std::string(R"({"name":"nul-tail"})") + '\0' + "xyz", false, "",
+       "载入本机工程失败: ", "工程动作统计：执行按钮序列 0 个"},
       {"", false, "", "本机暂无工程，等待编辑器上传…", ""},
   };
   for (const Case& c : cases) {
@@ -209,6 +216,27 @@ TEST_F(HostLifecycleTest, FirstStartCreatesTheDataFolderAndStopSavesSettings) {
   // The port is free again.
   platform::Socket again = platform::TcpListen(ZvProto::PortControl, 1, &err);
   EXPECT_TRUE(again.Valid()) << err;
+}
+
+// ".part" files left by an interrupted upload of an earlier run go at start-up; the assets and a
+// ".part" written after this process started stay.
+TEST_F(HostLifecycleTest, StartRemovesPartFilesOfEarlierRuns) {
+  const fs::path assets = DataDir() / "assets";
+  fs::create_directories(assets);
+  for (const char* name : {"a.png", "a.png.2.part", "b.jpg.7.part", "c.png.3.part"}) {
+    ASSERT_TRUE(platform::AtomicWriteFile((assets / name).string(), "x", nullptr));
+  }
+  // The clock says this process started at 1'700'000'000'000 - 100 s.
+  for (const char* name : {"a.png", "a.png.2.part", "b.jpg.7.part"}) {
+    struct timespec times[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (assets / name).c_str(), times, 0), 0);
+  }
+  host->Start();
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(assets)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (Strings{"a.png", "c.png.3.part"}));
+  host->Stop();
 }
 
 TEST_F(HostLifecycleTest, TakenControlPortLeavesTheHostStoppedButActionsWork) {

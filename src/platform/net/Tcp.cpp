@@ -56,7 +56,11 @@ IoStatus RecvSomeUntil(Socket& sock, char* buf, size_t cap, const Deadline& dead
   }
 }
 
-IoStatus SendAllUntil(Socket& sock, std::string_view data, const Deadline& deadline, std::string* err) {
+namespace {
+
+// Sends every byte before `deadline`; with `idleMs` >= 0 the deadline moves to `idleMs` after
+// every send that made progress, so only a stall runs out of time.
+IoStatus SendLoop(Socket& sock, std::string_view data, Deadline deadline, int idleMs, std::string* err) {
   if (!sock.Valid()) {
     SetErr(err, "socket not open");
     return IoStatus::Error;
@@ -67,6 +71,7 @@ IoStatus SendAllUntil(Socket& sock, std::string_view data, const Deadline& deadl
     ssize_t n = ::send(sock.Fd(), data.data() + done, data.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
       done += static_cast<size_t>(n);
+      if (idleMs >= 0) deadline = Deadline(idleMs);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -91,6 +96,12 @@ IoStatus SendAllUntil(Socket& sock, std::string_view data, const Deadline& deadl
     return IoStatus::Error;
   }
   return IoStatus::Ok;
+}
+
+}  // namespace
+
+IoStatus SendAllUntil(Socket& sock, std::string_view data, const Deadline& deadline, std::string* err) {
+  return SendLoop(sock, data, deadline, -1, err);
 }
 
 }  // namespace detail
@@ -142,6 +153,10 @@ Socket TcpConnect(const std::string& host, int port, int timeoutMs, std::string*
 
 IoStatus SendAll(Socket& sock, std::string_view data, int timeoutMs, std::string* err) {
   return detail::SendAllUntil(sock, data, Deadline(timeoutMs), err);
+}
+
+IoStatus SendAllPatiently(Socket& sock, std::string_view data, int idleMs, std::string* err) {
+  return detail::SendLoop(sock, data, Deadline(idleMs), idleMs, err);
 }
 
 IoStatus RecvSome(Socket& sock, char* buf, size_t cap, int timeoutMs, size_t* got, std::string* err) {

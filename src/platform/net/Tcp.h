@@ -18,6 +18,9 @@ Socket TcpConnect(const std::string& host, int port, int timeoutMs, std::string*
 // Sends every byte within `timeoutMs` (< 0: no limit); never raises SIGPIPE. Closed when the
 // peer or a local Shutdown ended the connection.
 IoStatus SendAll(Socket& sock, std::string_view data, int timeoutMs, std::string* err);
+// Sends every byte however long it takes while the peer keeps reading: Timeout only when not one
+// byte could be sent for `idleMs` (< 0: no limit). For large payloads to slow readers.
+IoStatus SendAllPatiently(Socket& sock, std::string_view data, int idleMs, std::string* err);
 
 // Receives what is there, at most `cap` bytes, waiting up to `timeoutMs` (< 0: no limit) for
 // the first byte. Closed on orderly end of stream or after Shutdown.

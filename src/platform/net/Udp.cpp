@@ -30,6 +30,10 @@ Socket UdpOpen(int bindPort, bool broadcast, std::string* err) {
   return UdpOpenOn("0.0.0.0", bindPort, broadcast, err);
 }
 
+Socket UdpOpenKeepUnbound(int bindPort, bool* bound, std::string* err) {
+  return detail::OpenBound(SOCK_DGRAM, "0.0.0.0", bindPort, false, err, bound);
+}
+
 Socket UdpOpenOn(const std::string& ip, int bindPort, bool broadcast, std::string* err) {
   return detail::OpenBound(SOCK_DGRAM, ip, bindPort, broadcast, err);
 }
