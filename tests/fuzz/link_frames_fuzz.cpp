@@ -1,13 +1,15 @@
-// Link frames: a received byte stream, cut at arbitrary read boundaries, through both frame
-// readers, each checked against a plain reading of the whole stream.
+// Link frames: a received byte stream, cut at arbitrary read boundaries, through the frame reader
+// (reads in place and appended copies), checked against a plain reading of the whole stream and
+// for the memory it keeps.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "FuzzKit.h"
-#include "host/ZvFrame.h"
 #include "platform/net/FrameCodec.h"
 
 namespace {
@@ -68,6 +70,85 @@ void Check(bool ok, const char* what) {
   }
 }
 
+// Where each header within the limit ends in the stream, and the size of its frame (header
+// included), in order.
+std::vector<std::pair<size_t, size_t>> Headers(std::string_view s, size_t limit) {
+  std::vector<std::pair<size_t, size_t>> out;
+  size_t at = 0;
+  while (s.size() - at >= 5) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data() + at);
+    size_t n = (size_t{p[0]} << 24) | (size_t{p[1]} << 16) | (size_t{p[2]} << 8) | p[3];
+    if (n > limit) break;
+    out.emplace_back(at + 5, 5 + n);
+    if (s.size() - at - 5 < n) break;
+    at += 5 + n;
+  }
+  return out;
+}
+
+// The size of the incomplete frame at the end of the stream, 0 when there is none.
+size_t PendingFrame(std::string_view s, size_t limit) {
+  while (s.size() >= 5) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    size_t n = (size_t{p[0]} << 24) | (size_t{p[1]} << 16) | (size_t{p[2]} << 8) | p[3];
+    if (n > limit) return 0;
+    if (s.size() - 5 < n) return 5 + n;
+    s.remove_prefix(5 + n);
+  }
+  return 0;
+}
+
+// The reader's buffer never holds more than the base size or the largest frame announced so far
+// (header included); that is what a peer can make it take.
+void CheckCapacity(const platform::FrameReader& reader, size_t largestFrame) {
+  Check(reader.Capacity() <= std::max(platform::FrameReader::kBaseCapacity, largestFrame),
+        "the buffer grew past the largest frame announced");
+}
+
+// Feeds the stream in reads cut by `cuts`, through the socket path (WriteRoom and Commit) or
+// through Append, taking frames out after every read as the link does.
+Reading Feed(std::string_view stream, size_t limit, Cuts cuts, bool inPlace) {
+  platform::FrameReader reader(static_cast<uint32_t>(limit));
+  Reading got;
+  const auto heads = Headers(stream, limit);
+  size_t seen = 0, largest = 0;
+  for (size_t off = 0; off < stream.size() && !got.tooLong;) {
+    size_t want = cuts.Next();
+    size_t n = 0;
+    if (inPlace) {
+      std::span<char> room = reader.WriteRoom(want);
+      if (room.empty()) Check(false, "WriteRoom gave no room");
+      n = std::min(room.size(), stream.size() - off);
+      std::memcpy(room.data(), stream.data() + off, n);
+      reader.Commit(n);
+    } else {
+      n = std::min(want, stream.size() - off);
+      reader.Append(stream.substr(off, n));
+    }
+    off += n;
+    for (; seen < heads.size() && heads[seen].first <= off; ++seen) largest = std::max(largest, heads[seen].second);
+    CheckCapacity(reader, largest);
+    for (;;) {
+      platform::FrameReader::Frame f;
+      auto r = reader.Next(&f);
+      if (r == platform::FrameReader::Result::TooLong) got.tooLong = true;
+      if (r != platform::FrameReader::Result::Frame) break;
+      got.frames.push_back({f.kind, std::string(f.payload)});
+    }
+  }
+  if (got.tooLong) {
+    platform::FrameReader::Frame f;
+    Check(reader.Next(&f) == platform::FrameReader::Result::TooLong, "a refused stream went on");
+  } else {
+    got.rest = reader.Buffered();
+    // Once a large frame is done the buffer goes back to a size an idle connection can keep.
+    reader.WriteRoom(1);
+    Check(reader.Capacity() <= std::max(platform::FrameReader::kKeepCapacity, PendingFrame(stream, limit)),
+          "the buffer kept a large frame's size after it was done");
+  }
+  return got;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -77,54 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t seed = uint32_t{data[1]} << 8 | data[2];
   const std::string_view stream = fuzzkit::AsView(data + 3, size - 3);
   const Reading want = Reference(stream, limit);
-
-  {  // The link's reader, filled in place as the socket reads would.
-    ZvFrameReader reader(limit);
-    Cuts cuts{seed};
-    Reading got;
-    for (size_t off = 0; off < stream.size() && !got.tooLong;) {
-      size_t room = cuts.Next();
-      size_t n = std::min(room, stream.size() - off);
-      char* at = reader.PrepareWrite(room);
-      std::memcpy(at, stream.data() + off, n);
-      reader.Commit(n);
-      off += n;
-      for (;;) {
-        ZvFrameReader::Frame f;
-        auto r = reader.Next(&f);
-        if (r == ZvFrameReader::Result::TooLong) got.tooLong = true;
-        if (r != ZvFrameReader::Result::Frame) break;
-        got.frames.push_back({f.kind, std::string(f.payload)});
-      }
-    }
-    if (!got.tooLong) got.rest = reader.Buffered();
-    Check(got == want, "ZvFrameReader disagrees with the plain reading");
-  }
-
-  {  // The splitter of the agent and echo channels.
-    platform::FrameSplitter splitter(static_cast<uint32_t>(limit));
-    Cuts cuts{seed ^ 0x5a5au};
-    Reading got;
-    for (size_t off = 0; off < stream.size() && !got.tooLong;) {
-      size_t n = std::min(cuts.Next(), stream.size() - off);
-      splitter.Append(stream.data() + off, n);
-      off += n;
-      for (;;) {
-        uint8_t kind = 0;
-        std::string payload;
-        uint32_t length = 0;
-        auto r = splitter.Next(&kind, &payload, &length);
-        if (r == platform::FrameSplitter::Result::TooLong) {
-          got.tooLong = true;
-          Check(length > limit, "splitter refused a length within the limit");
-        }
-        if (r != platform::FrameSplitter::Result::Frame) break;
-        Check(length == payload.size(), "splitter length differs from its payload");
-        got.frames.push_back({kind, std::move(payload)});
-      }
-    }
-    if (!got.tooLong) got.rest = splitter.Buffered();
-    Check(got == want, "FrameSplitter disagrees with the plain reading");
-  }
+  Check(Feed(stream, limit, Cuts{seed}, true) == want, "reads in place disagree with the plain reading");
+  Check(Feed(stream, limit, Cuts{seed ^ 0x5a5au}, false) == want, "appended reads disagree with the plain reading");
   return 0;
 }

@@ -22,6 +22,7 @@
 #include "host/ZvLinkHost.h"
 #include "model/ZvJson.h"
 #include "model/ZvProject.h"
+#include "platform/net/FrameCodec.h"
 #include "platform/net/Socket.h"
 
 namespace {
@@ -103,9 +104,9 @@ std::string Wire(std::string_view input) {
     if (!piece.empty() && static_cast<unsigned char>(piece[0]) == 0x08) {
       wire.append(piece.substr(1));
     } else if (!piece.empty() && static_cast<unsigned char>(piece[0]) < 0x08) {
-      wire += EncodeFrame(static_cast<uint8_t>(piece[0]), piece.substr(1));
+      wire += platform::EncodeFrame(static_cast<uint8_t>(piece[0]), piece.substr(1));
     } else {
-      wire += EncodeFrame(ZvFrameKind::kJson, piece);
+      wire += platform::EncodeFrame(ZvFrameKind::kJson, piece);
     }
   }
   return wire;
@@ -114,11 +115,11 @@ std::string Wire(std::string_view input) {
 // Checks what the link sent: whole frames (the last one may be cut where the link closed the
 // connection), JSON frames being objects with a text "t".
 void CheckReplies(std::string_view got) {
-  while (got.size() >= kFrameHeaderSize) {
+  while (got.size() >= platform::kFrameHeaderSize) {
     const auto* p = reinterpret_cast<const unsigned char*>(got.data());
     size_t n = (size_t{p[0]} << 24) | (size_t{p[1]} << 16) | (size_t{p[2]} << 8) | p[3];
-    if (got.size() - kFrameHeaderSize < n) return;
-    std::string_view payload = got.substr(kFrameHeaderSize, n);
+    if (got.size() - platform::kFrameHeaderSize < n) return;
+    std::string_view payload = got.substr(platform::kFrameHeaderSize, n);
     if (p[4] == ZvFrameKind::kJson) {
       std::string err;
       auto j = ZvJson::Parse(payload, &err);
@@ -128,7 +129,7 @@ void CheckReplies(std::string_view got) {
     } else if (p[4] != ZvFrameKind::kRaw) {
       Fail("reply of an unknown kind");
     }
-    got.remove_prefix(kFrameHeaderSize + n);
+    got.remove_prefix(platform::kFrameHeaderSize + n);
   }
 }
 
