@@ -1,5 +1,5 @@
 // Font service: family resolution against injected platform answers, sizes, ink centring, diagnostics.
-#include "panel/ZvFont.h"
+#include "panel/kit/ZvFont.h"
 
 #include <gtest/gtest.h>
 
