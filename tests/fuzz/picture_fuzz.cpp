@@ -6,7 +6,7 @@
 #include <string>
 
 #include "FuzzKit.h"
-#include "panel/ZvSprites.h"
+#include "panel/kit/ZvSprites.h"
 #include "platform/gfx/GuiRuntime.h"
 #include "platform/gfx/Texture.h"
 
