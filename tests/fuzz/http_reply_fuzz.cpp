@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   gDevice = new fuzzkit::ScriptedPeer(kPort, fuzzkit::ScriptedPeer::Start::ReadHttpRequest);
   std::string err;
   gProject = ZvProject::FromText(
-      R"({"targets":[{"id":"h","proto":"http","ip":"127.0.0.1","port":)" + std::to_string(kPort) + "}]}", &err);
+      R"({"targets":[{"id":"h","proto":"http","ip":"127.0.0.1/status","port":)" + std::to_string(kPort) + "}]}", &err);
   if (!gProject) fuzzkit::Die("the target project does not read");
   return 0;
 }
