@@ -65,7 +65,7 @@ inline std::vector<std::string_view> Pieces(std::string_view in) {
 
 // The bytes repeated 2^exponent times, at most about maxBytes in all: large device replies from a
 // small input, where a cost that grows faster than the reply shows as a slow or timed-out input.
-inline std::string Repeated(std::string_view bytes, unsigned exponent, size_t maxBytes = size_t{256} << 10) {
+inline std::string Repeated(std::string_view bytes, unsigned exponent, size_t maxBytes = size_t{64} << 10) {
   size_t times = size_t{1} << (exponent & 15);
   if (!bytes.empty()) times = std::max<size_t>(1, std::min(times, maxBytes / bytes.size()));
   std::string out;

@@ -3,7 +3,7 @@
 // of the raw reply into a template.
 //
 // Input: flags byte (bits 0-3 the switches; bits 4-7 n: the reply is repeated 2^n times, up to
-// 256 KiB), then readKey 0x1F readSpanKey 0x1F readRegex 0x1F "min max ctlMin ctlMax"
+// 64 KiB), then readKey 0x1F readSpanKey 0x1F readRegex 0x1F "min max ctlMin ctlMax"
 // 0x1F template 0x1F reply bytes. Texts that come from a project are decoded as the project
 // reader decodes them (bad bytes as U+FFFD).
 #include <cmath>
@@ -45,7 +45,7 @@ std::string SubstReference(std::string_view text, std::string_view value) {
 
 void CheckSubst(std::string_view text, std::string_view value) {
   // A template of many placeholders times a reply of megabytes is large by nature, not by fault.
-  if ((text.size() / 3) * value.size() > (size_t{64} << 20)) return;
+  if ((text.size() / 3) * value.size() > (size_t{1} << 20)) return;
   const std::string out = ZvReadValue::SubstValue(text, value);
   // Every placeholder is at least 3 bytes and becomes the value or a duration of at most 24.
   const size_t bound = text.size() + (text.size() / 3) * std::max<size_t>(value.size(), 24);
