@@ -111,7 +111,18 @@ inline void EmptyDir(const std::string& dir) {
 // the targets that talk TCP can bind the product's fixed ports, and every worker process of a
 // parallel run gets its own. Call before any thread starts.
 inline void EnterPrivateNetwork() {
+  const uid_t uid = ::geteuid();
+  const gid_t gid = ::getegid();
   if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) Die("unshare(user, net) failed; this target needs it");
+  // The same ids inside as outside, so the worker processes of a forked run (which enter
+  // namespaces of their own below this one) are mapped users there and may do so.
+  auto write = [](const char* path, const std::string& text) {
+    FILE* f = std::fopen(path, "w");
+    if (!f || std::fputs(text.c_str(), f) < 0 || std::fclose(f) != 0) Die(path);
+  };
+  write("/proc/self/setgroups", "deny");
+  write("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1");
+  write("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
   int s = ::socket(AF_INET, SOCK_DGRAM, 0);
   if (s < 0) Die("socket");
   ifreq ifr{};
