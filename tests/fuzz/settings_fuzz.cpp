@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string err;
   if (auto s = store.ReadSettings(&err)) {
     const bool echo = s->echoView.value_or(false);
-    if (!store.WriteSettings(s->lastPage, echo, &err)) fuzzkit::Die("cannot write settings.json");
+    store.QueueSettings(s->lastPage, echo);
+    store.FlushSettings();
     auto back = store.ReadSettings(&err);
     if (!back || back->lastPage != s->lastPage || back->echoView != std::optional<bool>(echo)) {
       std::fprintf(stderr, "settings: written settings read back differently (%s)\n", err.c_str());
