@@ -27,6 +27,14 @@ class UiGraphic : public UiComponent {
   virtual bool ShapeContains(Vec2 local, const Rect& localRect) const { return localRect.Contains(local); }
   // Platform side: draws into the current painter.
   virtual void Paint(detail::PaintArgs& args) const = 0;
+  // Platform side: the device area (y down) that Paint may touch with these arguments, before
+  // masks clip it, whatever the colour; false when Paint draws nothing. The damage of every
+  // change is built from it, so it must never be smaller than what Paint draws. The default is
+  // the rectangle on the device.
+  virtual bool PaintBounds(const detail::PaintArgs& args, Rect* device) const;
+  // Platform side: whether Paint clips itself by a path (the painter then repaints it as a
+  // full paint would, since such clips do not stack exactly on a damaged area's clip).
+  virtual bool ClipsByPath() const { return false; }
 
  private:
   Color _color = Color::White();

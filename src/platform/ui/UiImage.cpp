@@ -8,51 +8,41 @@
 #include "platform/gfx/Sprite.h"
 #include "platform/gfx/Texture.h"
 #include "platform/ui/UiCanvas.h"
+#include "platform/ui/UiMasks.h"
 #include "platform/ui/UiObject.h"
 #include "platform/ui/detail/ImageDraw.h"
 #include "platform/ui/detail/UiPaint.h"
 
 namespace platform {
 
+void UiImage::MarkLookDirty() const {
+  // The graphic of a stencil mask also shapes what its children show.
+  auto* mask = Object() ? Object()->GetComponent<UiMask>() : nullptr;
+  MarkDirty(mask && mask->Enabled() ? UiDamage::Layout : UiDamage::Paint);
+}
+
+template <class T>
+void UiImage::SetField(T& field, T value) {
+  if (field == value) return;
+  field = value;
+  MarkLookDirty();
+}
+
 void UiImage::SetSprite(std::shared_ptr<Sprite> sprite) {
   if (_sprite == sprite) return;
   _sprite = std::move(sprite);
-  MarkDirty();
+  MarkLookDirty();
 }
-void UiImage::SetType(Type type) {
-  _type = type;
-  MarkDirty();
-}
-void UiImage::SetPreserveAspect(bool on) {
-  _preserveAspect = on;
-  MarkDirty();
-}
-void UiImage::SetFillCenter(bool on) {
-  _fillCenter = on;
-  MarkDirty();
-}
-void UiImage::SetFillMethod(FillMethod method) {
-  _fillMethod = method;
-  MarkDirty();
-}
-void UiImage::SetFillOrigin(int origin) {
-  _fillOrigin = origin;
-  MarkDirty();
-}
-void UiImage::SetFillClockwise(bool on) {
-  _fillClockwise = on;
-  MarkDirty();
-}
-void UiImage::SetPixelsPerUnitMultiplier(float m) {
-  _ppuMultiplier = std::max(0.01f, m);
-  MarkDirty();
-}
-
+void UiImage::SetType(Type type) { SetField(_type, type); }
+void UiImage::SetPreserveAspect(bool on) { SetField(_preserveAspect, on); }
+void UiImage::SetFillCenter(bool on) { SetField(_fillCenter, on); }
+void UiImage::SetFillMethod(FillMethod method) { SetField(_fillMethod, method); }
+void UiImage::SetFillOrigin(int origin) { SetField(_fillOrigin, origin); }
+void UiImage::SetFillClockwise(bool on) { SetField(_fillClockwise, on); }
+void UiImage::SetPixelsPerUnitMultiplier(float m) { SetField(_ppuMultiplier, std::max(0.01f, m)); }
 void UiImage::SetFillAmount(float amount) {
-  amount = std::clamp(amount, 0.0f, 1.0f);
-  if (amount == _fillAmount) return;
-  _fillAmount = amount;
-  MarkDirty();
+  // NaN reads as nothing filled.
+  SetField(_fillAmount, amount > 0 ? std::min(amount, 1.0f) : 0.0f);
 }
 
 float UiImage::UnitsPerTexel() const {

@@ -43,8 +43,14 @@ class UiImage : public UiGraphic {
 
   Vec2 PreferredSize() const override;
   void Paint(detail::PaintArgs& args) const override;
+  bool ClipsByPath() const override {
+    return _type == Type::Filled && _fillMethod == FillMethod::Radial360 && _fillAmount > 0 && _fillAmount < 1;
+  }
 
  private:
+  void MarkLookDirty() const;
+  template <class T>
+  void SetField(T& field, T value);
   std::shared_ptr<Sprite> _sprite;
   Type _type = Type::Simple;
   bool _preserveAspect = false;

@@ -9,13 +9,13 @@ namespace platform {
 
 void UiRawImage::SetTexture(std::shared_ptr<Texture> texture) {
   _texture = std::move(texture);
-  MarkDirty();
+  MarkDirty(UiDamage::Paint);
 }
 
 void UiRawImage::SetUvRect(Rect uv) {
   if (uv == _uv) return;
   _uv = uv;
-  MarkDirty();
+  MarkDirty(UiDamage::Paint);
 }
 
 Vec2 UiRawImage::PreferredSize() const {

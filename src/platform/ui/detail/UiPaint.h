@@ -1,9 +1,11 @@
-// What a graphic needs to draw itself: the painter and the local-to-device mapping.
+// What a graphic needs to draw itself: the painter, the local-to-device mapping and the limits
+// that keep absurd geometry away from the rasteriser.
 #pragma once
 
 #include <QPainter>
 #include <QPointF>
 #include <QRectF>
+#include <cmath>
 
 #include "platform/ui/UiTypes.h"
 
@@ -13,6 +15,16 @@ class TintCache;
 }  // namespace platform
 
 namespace platform::detail {
+
+// Device coordinates beyond this many pixels are not drawn: nothing on a screen is that far,
+// and the rasteriser's fixed-point arithmetic overflows not far past it.
+inline constexpr double kMaxDeviceCoord = 1 << 22;
+
+inline bool Sane(double v) { return std::isfinite(v) && std::abs(v) <= kMaxDeviceCoord; }
+inline bool Sane(const QPointF& p) { return Sane(p.x()) && Sane(p.y()); }
+inline bool Sane(const QRectF& r) { return Sane(r.left()) && Sane(r.top()) && Sane(r.right()) && Sane(r.bottom()); }
+inline Rect FromQt(const QRectF& r) { return Rect(float(r.x()), float(r.y()), float(r.width()), float(r.height())); }
+inline QRectF ToQt(const Rect& r) { return QRectF(double(r.x), double(r.y), double(r.width), double(r.height)); }
 
 struct PaintArgs {
   QPainter* painter = nullptr;

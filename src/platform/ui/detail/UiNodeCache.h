@@ -1,0 +1,19 @@
+// What the last paint knew about one object: its placement, the pixels it covers and its clip.
+#pragma once
+
+#include "platform/ui/UiTypes.h"
+
+namespace platform::detail {
+
+struct UiNodeCache {
+  Rect local;                 // local rectangle, pivot-relative
+  UiXform world;              // local space to canvas units
+  UiPixelRect clip;           // what the masks above it let through
+  UiPixelRect childClip;      // clip for its children: clip and its own masks
+  UiPixelRect self;           // pixels its own graphics may touch, within clip
+  UiPixelRect tree;           // self and the trees of its children
+  bool drawable = false;      // active with a finite transform: the painter visits it
+  bool drawGraphics = false;  // its graphics pass the painter's tests (on screen, shown)
+};
+
+}  // namespace platform::detail
