@@ -439,21 +439,22 @@ class PropertyRun {
                 break;
               }
         }
-      if (o->GetComponent<UiRectMask>() || o->GetComponent<UiMask>()) {
+      if ((o->GetComponent<UiRectMask>() || o->GetComponent<UiMask>()) && std::isfinite(c.local.width) &&
+          std::isfinite(c.local.height) && std::isfinite(c.local.x) && std::isfinite(c.local.y)) {
         // Where the masks let a fill through, against the clip the children were given.
         QImage img(kW, kH, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::transparent);
+        detail::PaintArgs a;
+        a.world = c.world;
+        a.localRect = c.local;
+        a.scale = _live.ScaleFactor();
+        a.deviceHeight = float(kH);
+        auto m = detail::MasksOf(*o);
+        QRectF dev = detail::Limited(a.ToDevice(c.local), QRect(0, 0, kW, kH));
         {
           QPainter p(&img);
           p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-          detail::PaintArgs a;
           a.painter = &p;
-          a.world = c.world;
-          a.localRect = c.local;
-          a.scale = _live.ScaleFactor();
-          a.deviceHeight = float(kH);
-          auto m = detail::MasksOf(*o);
-          QRectF dev = detail::Limited(a.ToDevice(c.local), QRect(0, 0, kW, kH));
           if (m.rect) p.setClipRect(dev, Qt::IntersectClip);
           if (m.mask && m.shape) p.setClipRect(dev, Qt::IntersectClip);
           if (m.mask && m.sprite) p.setClipRect(dev.toAlignedRect(), Qt::IntersectClip);
@@ -473,7 +474,11 @@ class PropertyRun {
           for (int x = 0; x < kW; ++x)
             if (qAlpha(img.pixel(x, y)) && c.clip.Contains(UiPixelRect{x, y, 1, 1}) &&
                 !c.childClip.Contains(UiPixelRect{x, y, 1, 1})) {
-              os << "; the masks of '" << o->Name() << "' let " << x << "," << y << " through outside their clip";
+              os << "; the masks of '" << o->Name() << "' let " << x << "," << y << " through outside their clip ("
+                 << c.childClip.x << "," << c.childClip.y << " " << c.childClip.width << "x" << c.childClip.height
+                 << "), rect " << (m.rect != nullptr) << " mesh " << (m.mesh != nullptr) << " sprite "
+                 << (m.sprite != nullptr) << " shape " << (m.shape != nullptr) << " dev " << dev.x() << "," << dev.y()
+                 << " " << dev.width() << "x" << dev.height();
               y = kH;
               break;
             }

@@ -17,17 +17,23 @@ void SetErr(std::string* err, std::string text) {
   if (err) *err = std::move(text);
 }
 
-void CopyRgba(QImage& img, std::span<const uint8_t> rgba, RowOrder order) {
+// Writes RGBA bytes premultiplied into the picture; true when every texel was opaque. Opaque
+// texels (the whole of a decoded camera or video frame) need no multiplication.
+bool CopyRgba(QImage& img, std::span<const uint8_t> rgba, RowOrder order) {
   const int w = img.width(), h = img.height();
+  uint8_t allAlpha = 255;
   for (int row = 0; row < h; ++row) {
     const uint8_t* src = rgba.data() + size_t(row) * w * 4;
     int dstRow = order == RowOrder::BottomUp ? h - 1 - row : row;
     auto* dst = reinterpret_cast<QRgb*>(img.scanLine(dstRow));
-    for (int x = 0; x < w; ++x) {
-      dst[x] = qPremultiply(qRgba(src[0], src[1], src[2], src[3]));
-      src += 4;
+    for (int x = 0; x < w; ++x, src += 4) {
+      const uint8_t a = src[3];
+      allAlpha &= a;
+      dst[x] = a == 255 ? 0xFF000000u | (uint32_t(src[0]) << 16) | (uint32_t(src[1]) << 8) | src[2]
+                        : qPremultiply(qRgba(src[0], src[1], src[2], a));
     }
   }
+  return allAlpha == 255;
 }
 }  // namespace
 
@@ -86,8 +92,10 @@ std::shared_ptr<Texture> Texture::FromRgba32(int w, int h, std::span<const uint8
     SetErr(err, "out of memory for texture");
     return nullptr;
   }
-  CopyRgba(img, rgba, order);
-  return std::shared_ptr<Texture>(new Texture(std::move(img)));
+  const bool opaque = CopyRgba(img, rgba, order);
+  auto tex = std::shared_ptr<Texture>(new Texture(std::move(img)));
+  tex->_opacity = opaque ? Opacity::Opaque : Opacity::Translucent;
+  return tex;
 }
 
 std::shared_ptr<Texture> Texture::Filled(int w, int h, Color color, std::string* err, TextureLimits limits) {
@@ -112,11 +120,54 @@ const std::shared_ptr<Texture>& Texture::White() {
 
 bool Texture::SetPixelsRgba32(std::span<const uint8_t> rgba, RowOrder order) {
   if (rgba.size() != size_t(_w) * size_t(_h) * 4) return false;
-  CopyRgba(MutableImage(), rgba, order);
+  const bool opaque = CopyRgba(MutableImage(), rgba, order);
+  _opacity = opaque ? Opacity::Opaque : Opacity::Translucent;
   return true;
 }
 
-void Texture::Fill(Color color) { MutableImage().fill(qPremultiply(color.ToArgb32())); }
+bool Texture::Replace(int w, int h, std::span<const uint8_t> rgba, std::string* err, RowOrder order,
+                      TextureLimits limits) {
+  if (!limits.Allows(w, h)) {
+    SetErr(err, "texture size not allowed: " + std::to_string(w) + "x" + std::to_string(h));
+    return false;
+  }
+  if (rgba.size() != size_t(w) * size_t(h) * 4) {
+    SetErr(err, "pixel array size does not match " + std::to_string(w) + "x" + std::to_string(h));
+    return false;
+  }
+  if (w != _w || h != _h) {
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull()) {
+      SetErr(err, "out of memory for texture");
+      return false;
+    }
+    *_image = std::move(img);
+    _w = w;
+    _h = h;
+  }
+  return SetPixelsRgba32(rgba, order);
+}
+
+void Texture::Fill(Color color) {
+  MutableImage().fill(qPremultiply(color.ToArgb32()));
+  _opacity = Color::ToByte(color.a) == 255 ? Opacity::Opaque : Opacity::Translucent;
+}
+
+bool Texture::IsOpaque() const {
+  if (_opacity == Opacity::Unknown) {
+    bool opaque = true;
+    for (int y = 0; y < _h && opaque; ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(_image->constScanLine(y));
+      for (int x = 0; x < _w; ++x)
+        if (qAlpha(line[x]) != 255) {
+          opaque = false;
+          break;
+        }
+    }
+    _opacity = opaque ? Opacity::Opaque : Opacity::Translucent;
+  }
+  return _opacity == Opacity::Opaque;
+}
 
 Color Texture::PixelAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= _w || y >= _h) return Color::Clear();
@@ -126,6 +177,7 @@ Color Texture::PixelAt(int x, int y) const {
 
 QImage& Texture::MutableImage() {
   ++_version;
+  _opacity = Opacity::Unknown;
   return *_image;
 }
 

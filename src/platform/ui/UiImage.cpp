@@ -69,16 +69,25 @@ namespace {
 double Snap(double v) { return std::round(v); }
 
 void DrawRegion(QPainter& p, const QRectF& target, const QImage& img, const QRectF& src) {
-  if (target.width() <= 0 || target.height() <= 0 || src.width() <= 0 || src.height() <= 0) return;
-  p.drawImage(target, img, src);
+  detail::DrawPicture(p, target, img, src);
 }
 
 }  // namespace
 
+bool UiImage::OpaqueArea(const detail::PaintArgs& a, UiPixelRect* device) const {
+  // A plain fill or a whole opaque sprite stretched over the rectangle, at full opacity.
+  if (_type != Type::Simple || _preserveAspect || a.shapeOnly) return false;
+  if (EffectiveColor().a * a.opacity < 1) return false;
+  if (_sprite && !_sprite->GetTexture()->IsOpaque()) return false;
+  if (!(a.localRect.width > 0 && a.localRect.height > 0)) return false;
+  *device = detail::InnerPixels(a.ToDevice(a.localRect));
+  return !device->Empty();
+}
+
 void UiImage::Paint(detail::PaintArgs& a) const {
   Color color = a.shapeOnly ? Color::White() : EffectiveColor();
   float alpha = color.a * a.opacity;
-  if (alpha <= 0.0f) return;
+  if (!(alpha > 0)) return;
   const Rect r = a.localRect;
   if (r.width <= 0 || r.height <= 0) return;
   QPainter& p = *a.painter;

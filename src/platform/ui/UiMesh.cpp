@@ -139,7 +139,7 @@ bool UiMesh::PaintBounds(const detail::PaintArgs& a, Rect* device) const {
 
 void UiMesh::Paint(detail::PaintArgs& a) const {
   Color tint = EffectiveColor();
-  if (tint.a * a.opacity <= 0) return;
+  if (!(tint.a * a.opacity > 0)) return;
   const UiMeshData& m = Mesh();
   // Triangles of one colour are filled as one path, so shared edges leave no seams; triangles
   // whose corners differ are interpolated.

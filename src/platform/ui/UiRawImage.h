@@ -20,6 +20,7 @@ class UiRawImage : public UiGraphic {
   void TextureChanged() { MarkDirty(UiDamage::Paint); }
   Vec2 PreferredSize() const override;
   void Paint(detail::PaintArgs& args) const override;
+  bool OpaqueArea(const detail::PaintArgs& args, UiPixelRect* device) const override;
 
  private:
   std::shared_ptr<Texture> _texture;

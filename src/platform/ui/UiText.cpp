@@ -35,6 +35,10 @@ struct UiText::DrawPlan {
   float hx = 0;
   double top = 0;
   double LineX(int i) const { return dev.x() + double((float(dev.width()) - layout->widths[size_t(i)]) * hx); }
+  // Lines placed where no screen is are left out.
+  bool Drawn(int i) const {
+    return detail::Sane(LineX(i)) && detail::Sane(top + double(i) * double(layout->lineHeight));
+  }
 };
 
 UiText::UiText() = default;
@@ -54,7 +58,10 @@ void UiText::SetStyle(FontStyle style) { SetField(_style, style); }
 void UiText::SetAlignment(TextAnchor anchor) { SetField(_alignment, anchor); }
 void UiText::SetHorizontalOverflow(HorizontalOverflow o) { SetField(_hOverflow, o); }
 void UiText::SetVerticalOverflow(VerticalOverflow o) { SetField(_vOverflow, o); }
-void UiText::SetLineSpacing(float s) { SetField(_lineSpacing, s); }
+void UiText::SetLineSpacing(float s) {
+  // Bad values (NaN, infinities, absurd factors) would place lines nowhere.
+  SetField(_lineSpacing, std::isfinite(s) ? std::clamp(s, -100.0f, 100.0f) : 1.0f);
+}
 
 std::shared_ptr<UiText::Layout> UiText::LayoutFor(float wrapWidth, float pxScale) const {
   for (const auto& entry : _cache) {
@@ -209,13 +216,14 @@ bool UiText::PlanDraw(const detail::PaintArgs& a, DrawPlan* plan) const {
 void UiText::Paint(detail::PaintArgs& a) const {
   Color color = EffectiveColor();
   float alpha = color.a * a.opacity;
-  if (alpha <= 0) return;
+  if (!(alpha > 0)) return;
   DrawPlan plan;
   if (!PlanDraw(a, &plan)) return;
   QPainter& p = *a.painter;
   p.setOpacity(double(alpha));
   p.setPen(QColor::fromRgbF(color.r, color.g, color.b, 1.0f));
-  for (int i = 0; i < plan.lines; ++i) plan.layout->layout->lineAt(i).draw(&p, QPointF(plan.LineX(i), plan.top));
+  for (int i = 0; i < plan.lines; ++i)
+    if (plan.Drawn(i)) plan.layout->layout->lineAt(i).draw(&p, QPointF(plan.LineX(i), plan.top));
 }
 
 bool UiText::PaintBounds(const detail::PaintArgs& a, Rect* device) const {
@@ -231,7 +239,8 @@ bool UiText::PaintBounds(const detail::PaintArgs& a, Rect* device) const {
     }
   }
   QRectF all;
-  for (int i = 0; i < plan.lines; ++i) all |= l.extents[size_t(i)].translated(plan.LineX(i), plan.top);
+  for (int i = 0; i < plan.lines; ++i)
+    if (plan.Drawn(i)) all |= l.extents[size_t(i)].translated(plan.LineX(i), plan.top);
   *device = detail::FromQt(all);
   return true;
 }

@@ -3,6 +3,11 @@
 
 #include "platform/gfx/Texture.h"
 #include "platform/gfx/TintCache.h"
+#include "platform/ui/detail/UiPaint.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+#include <cmath>
 
 namespace platform::detail {
 
@@ -14,6 +19,30 @@ const QImage& TintedImage(const Texture& texture, Color tint, TintCache* cache) 
 
 QRectF TexelsToImage(const Rect& t, int textureHeight) {
   return QRectF(double(t.x), double(textureHeight - t.y - t.height), double(t.width), double(t.height));
+}
+
+void DrawPicture(QPainter& p, const QRectF& target, const QImage& img, const QRectF& source) {
+  if (target.width() <= 0 || target.height() <= 0 || source.width() <= 0 || source.height() <= 0) return;
+  auto whole = [](double v) { return std::floor(v) == v; };
+  // An unscaled copy at whole pixels takes no samples.
+  const bool blit = target.width() == source.width() && target.height() == source.height() && whole(target.x()) &&
+                    whole(target.y()) && whole(source.x()) && whole(source.y()) &&
+                    p.transform().type() <= QTransform::TxTranslate && whole(p.transform().dx()) &&
+                    whole(p.transform().dy());
+  if (blit || !Sane(target)) {
+    p.drawImage(target, img, source);
+    return;
+  }
+  const QRectF device = p.transform().mapRect(target);
+  const int width = p.device() ? p.device()->width() : 1 << 16;
+  const int first = int(std::floor(device.top() / kImageRows)), last = int(std::floor(device.bottom() / kImageRows));
+  const QTransform toLogical = p.transform().inverted();
+  for (int run = first; run <= last; ++run) {
+    p.save();
+    p.setClipRect(toLogical.mapRect(QRectF(-2, run * kImageRows, width + 4, kImageRows)), Qt::IntersectClip);
+    p.drawImage(target, img, source);
+    p.restore();
+  }
 }
 
 }  // namespace platform::detail

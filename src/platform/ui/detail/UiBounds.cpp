@@ -58,7 +58,7 @@ struct UiBoundsPass {
     for (const auto& comp : o.Components()) {
       auto* g = dynamic_cast<const UiGraphic*>(comp.get());
       Rect b;
-      if (!g || !g->Enabled() || !g->PaintBounds(a, &b)) continue;
+      if (!g || !g->Enabled() || !g->Shown() || !g->PaintBounds(a, &b)) continue;
       QRectF q = ToQt(b);
       box = any ? QRectF(QPointF(std::min(box.left(), q.left()), std::min(box.top(), q.top())),
                          QPointF(std::max(box.right(), q.right()), std::max(box.bottom(), q.bottom())))

@@ -14,6 +14,9 @@ struct UiNodeCache {
   UiPixelRect tree;           // self and the trees of its children
   bool drawable = false;      // active with a finite transform: the painter visits it
   bool drawGraphics = false;  // its graphics pass the painter's tests (on screen, shown)
+  // Scratch of one band's repaint: the object's place in paint order and that of the last
+  // object of its subtree.
+  mutable int order = 0, orderEnd = 0;
 };
 
 }  // namespace platform::detail

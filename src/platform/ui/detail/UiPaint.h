@@ -23,6 +23,13 @@ inline constexpr double kMaxDeviceCoord = 1 << 22;
 inline bool Sane(double v) { return std::isfinite(v) && std::abs(v) <= kMaxDeviceCoord; }
 inline bool Sane(const QPointF& p) { return Sane(p.x()) && Sane(p.y()); }
 inline bool Sane(const QRectF& r) { return Sane(r.left()) && Sane(r.top()) && Sane(r.right()) && Sane(r.bottom()); }
+// The whole pixels inside a device rectangle.
+inline UiPixelRect InnerPixels(const QRectF& r) {
+  if (!Sane(r)) return {};
+  const int x0 = int(std::ceil(r.left())), y0 = int(std::ceil(r.top()));
+  const int x1 = int(std::floor(r.right())), y1 = int(std::floor(r.bottom()));
+  return x1 > x0 && y1 > y0 ? UiPixelRect{x0, y0, x1 - x0, y1 - y0} : UiPixelRect{};
+}
 inline Rect FromQt(const QRectF& r) { return Rect(float(r.x()), float(r.y()), float(r.width()), float(r.height())); }
 inline QRectF ToQt(const Rect& r) { return QRectF(double(r.x), double(r.y), double(r.width), double(r.height)); }
 

@@ -15,6 +15,7 @@
 #include "platform/ui/UiMasks.h"
 #include "platform/ui/UiMesh.h"
 #include "platform/ui/UiObject.h"
+#include "platform/ui/detail/ImageDraw.h"
 #include "platform/ui/detail/MeshDraw.h"
 #include "platform/ui/detail/UiPaint.h"
 
@@ -56,6 +57,12 @@ UiPixelRect PixelsOf(const QRectF& d, int margin, const UiPixelRect& limit) {
 
 namespace {
 
+bool Finite(const Rect& r) {
+  return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
+}
+
+UiPixelRect ToPixels(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
 struct Walk {
   UiCanvas* canvas;
   float scale;
@@ -68,13 +75,48 @@ struct Walk {
   // they would without it, and are kept here to be laid again where a subtree leaves the band.
   bool banded;
   std::vector<QRectF>* rectClips;
+  // Opaque areas painted in this band, in paint order; null where nothing is skipped.
+  const std::vector<std::pair<int, UiPixelRect>>* covers;
 };
 
-bool Finite(const Rect& r) {
-  return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
+// Whether something painted after the subtree covers all of it with opaque pixels.
+bool Hidden(const Walk& w, const UiNodeCache& c) {
+  if (!w.covers) return false;
+  for (const auto& [order, area] : *w.covers)
+    if (order > c.orderEnd && area.Contains(c.tree)) return true;
+  return false;
 }
 
-UiPixelRect ToPixels(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+// The first walk of a band: numbers the objects it would paint in paint order and collects the
+// opaque areas of those not under a stencil, at full opacity, within their rectangle masks.
+void FindCovers(const Walk& w, const UiObject* o, float opacity, UiPixelRect clip, int* order,
+                std::vector<std::pair<int, UiPixelRect>>* covers) {
+  const UiNodeCache& cache = o->PaintCache();
+  if (!o->ActiveSelf() || !cache.drawable || !cache.tree.Intersects(ToPixels(w.rect))) return;
+  cache.order = (*order)++;
+  if (auto* g = o->GetComponent<UiAlphaGroup>(); g && g->Enabled())
+    opacity = g->IgnoreParentGroups() ? g->Alpha() : opacity * g->Alpha();
+  cache.orderEnd = cache.order;
+  if (opacity <= 0) return;  // the painter stops here too
+  const UiMaskSet masks = MasksOf(*o);
+  PaintArgs args;
+  args.world = cache.world;
+  args.localRect = cache.local;
+  args.opacity = opacity;
+  args.scale = w.scale;
+  args.deviceHeight = w.deviceHeight;
+  if (opacity >= 1 && !clip.Empty() && cache.drawGraphics && cache.self.Intersects(ToPixels(w.rect)))
+    for (const auto& c : o->Components()) {
+      auto* g = dynamic_cast<const UiGraphic*>(c.get());
+      UiPixelRect area;
+      if (g && g->Enabled() && g->OpaqueArea(args, &area) && !(area = area.Intersected(clip)).Empty())
+        covers->emplace_back(cache.order, area);
+    }
+  if (masks.mask) clip = {};
+  if (masks.rect && Finite(cache.local)) clip = clip.Intersected(InnerPixels(args.ToDevice(cache.local)));
+  for (int i = 0; i < o->ChildCount(); ++i) FindCovers(w, o->Child(i), opacity, clip, order, covers);
+  cache.orderEnd = *order - 1;
+}
 
 // Clips by a path are cut differently by the rasteriser when a band's clip lies under them.
 bool ClipsByPath(const UiObject& o, const UiMaskSet& masks) {
@@ -115,7 +157,7 @@ void PaintUnbanded(const Walk& w, QPainter& p, const UiObject* o, float opacity)
 
 void PaintNode(const Walk& w, QPainter& p, const UiObject* o, float opacity) {
   const UiNodeCache& cache = o->PaintCache();
-  if (!o->ActiveSelf() || !cache.drawable || !cache.tree.Intersects(ToPixels(w.rect))) return;
+  if (!o->ActiveSelf() || !cache.drawable || !cache.tree.Intersects(ToPixels(w.rect)) || Hidden(w, cache)) return;
   const UiMaskSet masks = MasksOf(*o);
   if (w.banded && ClipsByPath(*o, masks)) {
     PaintUnbanded(w, p, o, opacity);
@@ -186,6 +228,7 @@ void PaintNode(const Walk& w, QPainter& p, const UiObject* o, float opacity) {
         lp.translate(-bounds.topLeft());
         Walk inLayer = w;
         inLayer.banded = false;
+        inLayer.covers = nullptr;
         for (int i = 0; i < o->ChildCount(); ++i) PaintNode(inLayer, lp, o->Child(i), opacity);
         lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         PaintArgs shapeArgs = args;
@@ -217,11 +260,11 @@ QRgb ClearPixel(Color clear) {
 void PaintTree(UiCanvas& canvas, QImage& target, const std::vector<UiPixelRect>& rects, bool full) {
   Color clear = canvas.ClearColor();
   const QRect screen = target.rect();
-  // Damage is repainted in bands of whole rows, each painted under a clip two rows taller on
-  // both sides whose extra rows are then put back. A clip that cuts a scaled picture or an
-  // antialiased rectangle sideways moves its samples and edges by a last bit, and one that cuts
-  // right at a thin edge can drop it; inside rows away from the clip's edges come out exactly
-  // as a full paint makes them.
+  // Damage is repainted in bands of whole rows (whole runs of picture rows, see DrawPicture),
+  // each painted under a clip two rows taller on both sides whose extra rows are then put back.
+  // A clip that cuts a scaled picture or an antialiased rectangle sideways moves its samples and
+  // edges by a last bit, and one that cuts right at a thin edge can drop it; rows away from the
+  // clip's edges come out exactly as a full paint makes them.
   constexpr int kSpare = 2;
   std::vector<QRect> bands;
   if (full) {
@@ -231,7 +274,10 @@ void PaintTree(UiCanvas& canvas, QImage& target, const std::vector<UiPixelRect>&
     std::vector<std::pair<int, int>> rows;
     for (const UiPixelRect& r : rects) {
       QRect q = QRect(r.x, r.y, r.width, r.height).intersected(screen);
-      if (!q.isEmpty()) rows.emplace_back(q.top(), q.bottom() + 1);
+      // Whole runs of picture rows, so no scaled picture is cut inside a band.
+      const int top = q.top() / kImageRows * kImageRows;
+      const int end = std::min(screen.height(), (q.bottom() + kImageRows) / kImageRows * kImageRows);
+      if (!q.isEmpty()) rows.emplace_back(top, end);
     }
     std::sort(rows.begin(), rows.end());
     for (const auto& [top, end] : rows) {
@@ -244,6 +290,7 @@ void PaintTree(UiCanvas& canvas, QImage& target, const std::vector<UiPixelRect>&
   }
   const QRgb clearPixel = ClearPixel(clear);
   std::vector<QRectF> rectClips;
+  std::vector<std::pair<int, UiPixelRect>> covers;
   const int stride = int(target.bytesPerLine());
   uchar* bits = target.bits();
   std::vector<uchar> spare;
@@ -262,7 +309,16 @@ void PaintTree(UiCanvas& canvas, QImage& target, const std::vector<UiPixelRect>&
         std::fill_n(reinterpret_cast<QRgb*>(bits + size_t(y) * stride), band.width(), clearPixel);
       p.setClipRect(outer);
     }
-    Walk w{&canvas, canvas.ScaleFactor(), float(target.height()), screen, outer, band, &target, !full, &rectClips};
+    Walk w{&canvas, canvas.ScaleFactor(), float(target.height()), screen, outer, band, &target, !full, &rectClips,
+           nullptr};
+    if (!full) {
+      // What an opaque picture painted later hides entirely is not painted: a live picture over
+      // a page repaints itself and what lies over it, not the page beneath.
+      int order = 0;
+      covers.clear();
+      FindCovers(w, canvas.Root(), 1.0f, {0, 0, screen.width(), screen.height()}, &order, &covers);
+      w.covers = &covers;
+    }
     PaintNode(w, p, canvas.Root(), 1.0f);
     if (!full) {
       const int above = band.top() - outer.top(), below = outer.bottom() - band.bottom();
