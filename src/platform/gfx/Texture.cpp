@@ -6,8 +6,12 @@
 #include <QColor>
 #include <QImage>
 #include <QImageReader>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 namespace {
@@ -17,23 +21,43 @@ void SetErr(std::string* err, std::string text) {
   if (err) *err = std::move(text);
 }
 
-// Writes RGBA bytes premultiplied into the picture; true when every texel was opaque. Opaque
-// texels (the whole of a decoded camera or video frame) need no multiplication.
+// Writes RGBA bytes premultiplied into the picture; true when every texel was opaque. A row of
+// opaque texels (all of a decoded camera or video frame) is only reordered, in a loop the
+// compiler vectorises; other rows are multiplied.
 bool CopyRgba(QImage& img, std::span<const uint8_t> rgba, RowOrder order) {
   const int w = img.width(), h = img.height();
-  uint8_t allAlpha = 255;
+  bool allOpaque = true;
   for (int row = 0; row < h; ++row) {
     const uint8_t* src = rgba.data() + size_t(row) * w * 4;
     int dstRow = order == RowOrder::BottomUp ? h - 1 - row : row;
     auto* dst = reinterpret_cast<QRgb*>(img.scanLine(dstRow));
-    for (int x = 0; x < w; ++x, src += 4) {
-      const uint8_t a = src[3];
-      allAlpha &= a;
-      dst[x] = a == 255 ? 0xFF000000u | (uint32_t(src[0]) << 16) | (uint32_t(src[1]) << 8) | src[2]
-                        : qPremultiply(qRgba(src[0], src[1], src[2], a));
+    uint32_t alpha = 0xFF000000u;
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i agMask = _mm_set1_epi32(int(0xFF00FF00u)), lowByte = _mm_set1_epi32(0xFF);
+    __m128i alphas = _mm_set1_epi32(-1);
+    for (; x + 4 <= w; x += 4) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + size_t(x) * 4));
+      alphas = _mm_and_si128(alphas, v);
+      const __m128i rb =
+          _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), lowByte), _mm_slli_epi32(_mm_and_si128(v, lowByte), 16));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_or_si128(_mm_and_si128(v, agMask), rb));
     }
+    alignas(16) uint32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), alphas);
+    alpha &= lanes[0] & lanes[1] & lanes[2] & lanes[3];
+#endif
+    for (; x < w; ++x) {
+      uint32_t v;
+      std::memcpy(&v, src + size_t(x) * 4, 4);  // 0xAABBGGRR
+      alpha &= v;
+      dst[x] = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+    }
+    if ((alpha & 0xFF000000u) == 0xFF000000u) continue;
+    allOpaque = false;
+    for (int x = 0; x < w; ++x) dst[x] = qPremultiply(dst[x]);
   }
-  return allAlpha == 255;
+  return allOpaque;
 }
 }  // namespace
 
@@ -173,6 +197,20 @@ Color Texture::PixelAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= _w || y >= _h) return Color::Clear();
   QRgb p = qUnpremultiply(_image->pixel(x, _h - 1 - y));
   return Color::FromRgba8(uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p)), uint8_t(qAlpha(p)));
+}
+
+bool Texture::IsUniform() const {
+  if (_uniformVersion != _version) {
+    const QRgb first = reinterpret_cast<const QRgb*>(_image->constScanLine(0))[0];
+    bool same = true;
+    for (int y = 0; y < _h && same; ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(_image->constScanLine(y));
+      same = std::all_of(line, line + _w, [first](QRgb p) { return p == first; });
+    }
+    _uniform = same;
+    _uniformVersion = _version;
+  }
+  return _uniform;
 }
 
 QImage& Texture::MutableImage() {

@@ -59,6 +59,8 @@ class Texture {
   void Fill(Color color);
   // Every texel fully opaque (known from the last write, else found by one scan).
   bool IsOpaque() const;
+  // Every texel the same (a fill), found by one scan after each write.
+  bool IsUniform() const;
   // Unpremultiplied RGBA of one texel, (0, 0) the bottom-left one.
   Color PixelAt(int x, int y) const;
 
@@ -74,6 +76,8 @@ class Texture {
   uint64_t _id = 0;
   uint64_t _version = 1;
   mutable Opacity _opacity = Opacity::Unknown;
+  mutable uint64_t _uniformVersion = 0;  // the version _uniform was found for, 0 for none
+  mutable bool _uniform = false;
 };
 
 }  // namespace platform

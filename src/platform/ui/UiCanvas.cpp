@@ -140,6 +140,7 @@ bool UiCanvas::Render() {
   std::vector<UiPixelRect> region = full ? std::vector<UiPixelRect>{{0, 0, _screenW, _screenH}} : _damage->Rects();
   _damage->Clear();
   if (region.empty()) return false;
+  // The areas repainted may be wider than the damage; outside it their pixels came out as before.
   detail::PaintTree(*this, *_image, region, full);
   _lastRegion = std::move(region);
   _lastFull = full;

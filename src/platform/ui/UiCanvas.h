@@ -67,7 +67,8 @@ class UiCanvas {
   // Adds device pixels (origin top-left, y down) to the damage of the next Render.
   void AddDamage(const UiPixelRect& rect);
   uint64_t PaintCount() const { return _paintCount; }
-  // What the last painting Render repainted, in device pixels; the whole screen after a full one.
+  // What the last painting Render changed (its damage, the region the window is updated with),
+  // device pixels; the whole screen after a full repaint.
   const std::vector<UiPixelRect>& LastPaintedRegion() const { return _lastRegion; }
   bool LastPaintWasFull() const { return _lastFull; }
   // Runs the content layouts now (also done by Tick, Render and hit tests).

@@ -38,6 +38,9 @@ class UiGraphic : public UiComponent {
   // whatever lay beneath; false when there are none (the default). Repaints skip what such an
   // area hides, so it must never be larger than that.
   virtual bool OpaqueArea(const detail::PaintArgs& args, UiPixelRect* device) const;
+  // Platform side: whether Paint samples a picture whose pixels differ (a clip that cut it
+  // sideways would move its samples, so repaints widen over it).
+  virtual bool SamplesPicture() const { return false; }
   // Platform side: whether Paint clips itself by a path (the painter then repaints it as a
   // full paint would, since such clips do not stack exactly on a damaged area's clip).
   virtual bool ClipsByPath() const { return false; }

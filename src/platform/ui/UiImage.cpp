@@ -74,6 +74,8 @@ void DrawRegion(QPainter& p, const QRectF& target, const QImage& img, const QRec
 
 }  // namespace
 
+bool UiImage::SamplesPicture() const { return _sprite && !_sprite->GetTexture()->IsUniform(); }
+
 bool UiImage::OpaqueArea(const detail::PaintArgs& a, UiPixelRect* device) const {
   // A plain fill or a whole opaque sprite stretched over the rectangle, at full opacity.
   if (_type != Type::Simple || _preserveAspect || a.shapeOnly) return false;

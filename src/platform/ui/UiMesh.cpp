@@ -133,7 +133,8 @@ bool UiMesh::PaintBounds(const detail::PaintArgs& a, Rect* device) const {
     }
   });
   if (x1 < x0) return false;
-  *device = Rect::MinMax(float(x0), float(y0), float(x1), float(y1));
+  // Paths are rasterised at 1/64 pixel, so an edge on a whole pixel may touch the next one.
+  *device = Rect::MinMax(float(x0 - 1), float(y0 - 1), float(x1 + 1), float(y1 + 1));
   return true;
 }
 

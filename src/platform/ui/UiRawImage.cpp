@@ -23,6 +23,8 @@ Vec2 UiRawImage::PreferredSize() const {
   return {_texture->Width() * _uv.width, _texture->Height() * _uv.height};
 }
 
+bool UiRawImage::SamplesPicture() const { return _texture && !_texture->IsUniform(); }
+
 bool UiRawImage::OpaqueArea(const detail::PaintArgs& a, UiPixelRect* device) const {
   // Opaque texels drawn at full opacity from inside the texture leave nothing beneath showing.
   const Texture& tex = _texture ? *_texture : *Texture::White();
@@ -43,7 +45,8 @@ void UiRawImage::Paint(detail::PaintArgs& a) const {
   const QImage& img = detail::TintedImage(tex, color, a.tints);
   Rect texels(_uv.x * tex.Width(), _uv.y * tex.Height(), _uv.width * tex.Width(), _uv.height * tex.Height());
   a.painter->setOpacity(double(alpha));
-  detail::DrawPicture(*a.painter, a.ToDevice(a.localRect), img, detail::TexelsToImage(texels, tex.Height()));
+  detail::DrawPicture(*a.painter, a.ToDevice(a.localRect), img, detail::TexelsToImage(texels, tex.Height()),
+                      tex.IsOpaque());
 }
 
 }  // namespace platform

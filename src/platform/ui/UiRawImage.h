@@ -21,6 +21,7 @@ class UiRawImage : public UiGraphic {
   Vec2 PreferredSize() const override;
   void Paint(detail::PaintArgs& args) const override;
   bool OpaqueArea(const detail::PaintArgs& args, UiPixelRect* device) const override;
+  bool SamplesPicture() const override;
 
  private:
   std::shared_ptr<Texture> _texture;

@@ -241,7 +241,8 @@ bool UiText::PaintBounds(const detail::PaintArgs& a, Rect* device) const {
   QRectF all;
   for (int i = 0; i < plan.lines; ++i)
     if (plan.Drawn(i)) all |= l.extents[size_t(i)].translated(plan.LineX(i), plan.top);
-  *device = detail::FromQt(all);
+  // Hinting moves glyphs off their outlines by up to a pixel or so.
+  *device = detail::FromQt(all.adjusted(-2, -2, 2, 2));
   return true;
 }
 

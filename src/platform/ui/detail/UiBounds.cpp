@@ -17,7 +17,8 @@
 namespace platform::detail {
 
 namespace {
-// Antialiased edges, snapped slices and hinted glyphs reach a little past their geometry.
+// Antialiased edges and snapped slices reach a little past their geometry (text widens its own
+// bounds for hinted glyphs).
 constexpr int kPaintMargin = 2;
 
 bool Finite(const UiXform& x) {
@@ -65,7 +66,10 @@ struct UiBoundsPass {
                 : q;
       any = true;
     }
-    if (any) c.self = PixelsOf(box, kPaintMargin, c.clip);
+    // Edges on whole pixels are drawn exactly; others spill into the pixels around.
+    auto whole = [](double v) { return std::floor(v) == v; };
+    const bool exact = whole(box.left()) && whole(box.right()) && whole(box.top()) && whole(box.bottom());
+    if (any) c.self = PixelsOf(box, exact ? 0 : kPaintMargin, c.clip);
   }
 
   // What the object's masks let its children show, within its own clip.

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/gfx/Sprite.h"
 #include "platform/ui/UiAlphaGroup.h"
@@ -68,26 +69,62 @@ struct Walk {
   float scale;
   float deviceHeight;
   QRect screen;
-  QRect rect;   // the rows being painted, with the spare rows around a band
-  QRect inner;  // the band's own rows
+  QRect rect;   // what is painted: an area with its spare border
+  QRect inner;  // the area whose pixels must come out exact
   QImage* target;
-  // A band is painted under a clip of its rows. Rectangle clips of masks stack on it exactly as
-  // they would without it, and are kept here to be laid again where a subtree leaves the band.
-  bool banded;
+  // An area is painted under a clip. Rectangle clips of masks stack on it exactly as they would
+  // without it, and are kept here to be laid again where a subtree leaves the area's clip.
+  bool clipped;
   std::vector<QRectF>* rectClips;
-  // Opaque areas painted in this band, in paint order; null where nothing is skipped.
+  // Opaque areas painted in this area, in paint order; null where nothing is skipped.
   const std::vector<std::pair<int, UiPixelRect>>* covers;
 };
 
-// Whether something painted after the subtree covers all of it with opaque pixels.
+// Pixels of a rectangle that lie outside a kept one, put aside and later written back.
+class SavedPixels {
+ public:
+  void Save(const QImage& img, const QRect& area, const QRect& keep) {
+    _area = area.intersected(img.rect());
+    _keep = keep;
+    _px.clear();
+    Rows(img, [this](const QRgb* line, int from, int to) { _px.insert(_px.end(), line + from, line + to); });
+  }
+  void Restore(QImage& img) const {
+    size_t at = 0;
+    Rows(img, [&](const QRgb* line, int from, int to) {
+      std::copy_n(_px.data() + at, to - from, const_cast<QRgb*>(line) + from);
+      at += size_t(to - from);
+    });
+  }
+
+ private:
+  // Calls fn(row, from, to) for each run of a row outside the kept rectangle.
+  template <class F>
+  void Rows(const QImage& img, F&& fn) const {
+    for (int y = _area.top(); y <= _area.bottom(); ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+      if (y < _keep.top() || y > _keep.bottom()) {
+        fn(line, _area.left(), _area.right() + 1);
+        continue;
+      }
+      if (_area.left() < _keep.left()) fn(line, _area.left(), std::min(_keep.left(), _area.right() + 1));
+      if (_area.right() > _keep.right()) fn(line, std::max(_keep.right() + 1, _area.left()), _area.right() + 1);
+    }
+  }
+  QRect _area, _keep;
+  std::vector<QRgb> _px;
+};
+
+// Whether something painted after the subtree covers all it shows of the area with opaque pixels.
 bool Hidden(const Walk& w, const UiNodeCache& c) {
   if (!w.covers) return false;
+  const UiPixelRect shown = c.tree.Intersected({w.inner.x(), w.inner.y(), w.inner.width(), w.inner.height()});
   for (const auto& [order, area] : *w.covers)
-    if (order > c.orderEnd && area.Contains(c.tree)) return true;
+    if (order > c.orderEnd && area.Contains(shown)) return true;
   return false;
 }
 
-// The first walk of a band: numbers the objects it would paint in paint order and collects the
+// The first walk of an area: numbers the objects it would paint in paint order and collects the
 // opaque areas of those not under a stencil, at full opacity, within their rectangle masks.
 void FindCovers(const Walk& w, const UiObject* o, float opacity, UiPixelRect clip, int* order,
                 std::vector<std::pair<int, UiPixelRect>>* covers) {
@@ -118,7 +155,7 @@ void FindCovers(const Walk& w, const UiObject* o, float opacity, UiPixelRect cli
   cache.orderEnd = *order - 1;
 }
 
-// Clips by a path are cut differently by the rasteriser when a band's clip lies under them.
+// Clips by a path are cut differently by the rasteriser when an area's clip lies under them.
 bool ClipsByPath(const UiObject& o, const UiMaskSet& masks) {
   if (masks.mesh) return true;
   for (const auto& c : o.Components())
@@ -128,39 +165,28 @@ bool ClipsByPath(const UiObject& o, const UiMaskSet& masks) {
 
 void PaintNode(const Walk& w, QPainter& p, const UiObject* o, float opacity);
 
-// Paints a subtree inside a band the way a full paint does, without the band's clip, and puts
-// back every pixel it touched outside the band.
-void PaintUnbanded(const Walk& w, QPainter& p, const UiObject* o, float opacity) {
+// Paints a subtree inside an area the way a full paint does, without the area's clip, and puts
+// back every pixel it touched outside the area.
+void PaintUnclipped(const Walk& w, QPainter& p, const UiObject* o, float opacity) {
   const UiPixelRect area = o->PaintCache().tree;
-  QImage& img = *w.target;
-  const int top = area.y, bottom = area.YMax();  // rows [top, bottom)
-  const int keepTop = std::max(top, w.inner.top()), keepEnd = std::min(bottom, w.inner.bottom() + 1);
-  std::vector<QRgb> saved;
-  auto rows = [&](auto&& fn) {
-    for (int y = top; y < bottom; ++y)
-      if (y < keepTop || y >= keepEnd) fn(reinterpret_cast<QRgb*>(img.scanLine(y)) + area.x);
-  };
-  rows([&](QRgb* line) { saved.insert(saved.end(), line, line + area.width); });
+  SavedPixels saved;
+  saved.Save(*w.target, QRect(area.x, area.y, area.width, area.height), w.inner);
   p.save();
   p.setClipping(false);
   for (const QRectF& r : *w.rectClips) p.setClipRect(r, Qt::IntersectClip);
   Walk free = w;
-  free.banded = false;
+  free.clipped = false;
   PaintNode(free, p, o, opacity);
   p.restore();
-  size_t at = 0;
-  rows([&](QRgb* line) {
-    std::copy_n(saved.data() + at, area.width, line);
-    at += size_t(area.width);
-  });
+  saved.Restore(*w.target);
 }
 
 void PaintNode(const Walk& w, QPainter& p, const UiObject* o, float opacity) {
   const UiNodeCache& cache = o->PaintCache();
   if (!o->ActiveSelf() || !cache.drawable || !cache.tree.Intersects(ToPixels(w.rect)) || Hidden(w, cache)) return;
   const UiMaskSet masks = MasksOf(*o);
-  if (w.banded && ClipsByPath(*o, masks)) {
-    PaintUnbanded(w, p, o, opacity);
+  if (w.clipped && ClipsByPath(*o, masks)) {
+    PaintUnclipped(w, p, o, opacity);
     return;
   }
   if (auto* g = o->GetComponent<UiAlphaGroup>(); g && g->Enabled())
@@ -200,7 +226,7 @@ void PaintNode(const Walk& w, QPainter& p, const UiObject* o, float opacity) {
   const size_t clipsBefore = w.rectClips->size();
   auto clipToRect = [&] {
     p.setClipRect(dev, Qt::IntersectClip);
-    if (w.banded) w.rectClips->push_back(dev);
+    if (w.clipped) w.rectClips->push_back(dev);
   };
   p.save();
   if (masks.rect) clipToRect();
@@ -227,7 +253,7 @@ void PaintNode(const Walk& w, QPainter& p, const UiObject* o, float opacity) {
         lp.setRenderHints(p.renderHints());
         lp.translate(-bounds.topLeft());
         Walk inLayer = w;
-        inLayer.banded = false;
+        inLayer.clipped = false;
         inLayer.covers = nullptr;
         for (int i = 0; i < o->ChildCount(); ++i) PaintNode(inLayer, lp, o->Child(i), opacity);
         lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
@@ -257,76 +283,105 @@ QRgb ClearPixel(Color clear) {
 
 }  // namespace
 
-void PaintTree(UiCanvas& canvas, QImage& target, const std::vector<UiPixelRect>& rects, bool full) {
+namespace {
+
+// Widens an area sideways over every sampled picture it touches: a clip that cuts a picture
+// sideways moves its samples (rows it may cut, see DrawPicture).
+UiPixelRect WidenOverPictures(const UiObject* o, UiPixelRect area, const UiPixelRect& screen) {
+  for (bool grew = true; grew;) {
+    grew = false;
+    std::function<void(const UiObject*)> visit = [&](const UiObject* n) {
+      const UiNodeCache& c = n->PaintCache();
+      if (!n->ActiveSelf() || !c.drawable || !c.tree.Intersects(area)) return;
+      if (c.drawGraphics && c.self.Intersects(area) && (c.self.x < area.x || c.self.XMax() > area.XMax()))
+        for (const auto& comp : n->Components()) {
+          auto* g = dynamic_cast<const UiGraphic*>(comp.get());
+          if (!g || !g->Enabled() || !g->Shown() || !g->SamplesPicture()) continue;
+          const int x0 = std::min(area.x, c.self.x), x1 = std::max(area.XMax(), c.self.XMax());
+          area = {x0, area.y, x1 - x0, area.height};
+          grew = true;
+          break;
+        }
+      for (int i = 0; i < n->ChildCount(); ++i) visit(n->Child(i));
+    };
+    visit(o);
+  }
+  return area.Intersected(screen);
+}
+
+}  // namespace
+
+std::vector<UiPixelRect> PaintTree(UiCanvas& canvas, QImage& target, const std::vector<UiPixelRect>& rects, bool full) {
   Color clear = canvas.ClearColor();
   const QRect screen = target.rect();
-  // Damage is repainted in bands of whole rows (whole runs of picture rows, see DrawPicture),
-  // each painted under a clip two rows taller on both sides whose extra rows are then put back.
-  // A clip that cuts a scaled picture or an antialiased rectangle sideways moves its samples and
-  // edges by a last bit, and one that cuts right at a thin edge can drop it; rows away from the
-  // clip's edges come out exactly as a full paint makes them.
-  constexpr int kSpare = 2;
-  std::vector<QRect> bands;
+  const UiPixelRect screenPixels{0, 0, screen.width(), screen.height()};
   if (full) {
     target.fill(QColor::fromRgbF(clear.r, clear.g, clear.b, clear.a));
-    bands.push_back(screen);
-  } else {
-    std::vector<std::pair<int, int>> rows;
-    for (const UiPixelRect& r : rects) {
-      QRect q = QRect(r.x, r.y, r.width, r.height).intersected(screen);
-      // Whole runs of picture rows, so no scaled picture is cut inside a band.
-      const int top = q.top() / kImageRows * kImageRows;
-      const int end = std::min(screen.height(), (q.bottom() + kImageRows) / kImageRows * kImageRows);
-      if (!q.isEmpty()) rows.emplace_back(top, end);
+    QPainter p(&target);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    std::vector<QRectF> rectClips;
+    Walk w{&canvas, canvas.ScaleFactor(), float(target.height()), screen, screen, screen, &target, false, &rectClips,
+           nullptr};
+    PaintNode(w, p, canvas.Root(), 1.0f);
+    return {screenPixels};
+  }
+  // Each damaged area is repainted under a clip two pixels larger all round whose extra pixels
+  // are then put back: a clip that cuts an antialiased rectangle can shift or drop its edge
+  // pixels along the cut. Areas first widen over the pictures they touch (see above).
+  constexpr int kSpare = 2;
+  std::vector<UiPixelRect> areas;
+  for (const UiPixelRect& r : rects) {
+    UiPixelRect a = WidenOverPictures(canvas.Root(), r.Intersected(screenPixels), screenPixels);
+    if (a.Empty()) continue;
+    // Widened areas that now overlap are painted once, as their union widened again.
+    for (bool merged = true; merged;) {
+      merged = false;
+      for (size_t i = 0; i < areas.size(); ++i)
+        if (areas[i].Intersects(a)) {
+          a = WidenOverPictures(canvas.Root(), a.United(areas[i]), screenPixels);
+          areas.erase(areas.begin() + long(i));
+          merged = true;
+          break;
+        }
     }
-    std::sort(rows.begin(), rows.end());
-    for (const auto& [top, end] : rows) {
-      if (!bands.empty() && top <= bands.back().bottom() + 1) {
-        bands.back().setBottom(std::max(bands.back().bottom(), end - 1));
-        continue;
-      }
-      bands.emplace_back(0, top, screen.width(), end - top);
-    }
+    areas.push_back(a);
   }
   const QRgb clearPixel = ClearPixel(clear);
   std::vector<QRectF> rectClips;
   std::vector<std::pair<int, UiPixelRect>> covers;
-  const int stride = int(target.bytesPerLine());
-  uchar* bits = target.bits();
-  std::vector<uchar> spare;
+  SavedPixels spare;
   QPainter p(&target);
   p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-  for (const QRect& band : bands) {
-    QRect outer = band;
-    if (!full) {
-      outer = band.adjusted(0, -kSpare, 0, kSpare).intersected(screen);
-      const int above = band.top() - outer.top(), below = outer.bottom() - band.bottom();
-      spare.resize(size_t(above + below) * size_t(stride));
-      std::copy_n(bits + size_t(outer.top()) * stride, size_t(above) * stride, spare.data());
-      std::copy_n(bits + size_t(band.bottom() + 1) * stride, size_t(below) * stride,
-                  spare.data() + size_t(above) * stride);
-      for (int y = band.top(); y <= band.bottom(); ++y)
-        std::fill_n(reinterpret_cast<QRgb*>(bits + size_t(y) * stride), band.width(), clearPixel);
-      p.setClipRect(outer);
-    }
-    Walk w{&canvas, canvas.ScaleFactor(), float(target.height()), screen, outer, band, &target, !full, &rectClips,
+  for (const UiPixelRect& a : areas) {
+    const QRect inner(a.x, a.y, a.width, a.height);
+    const QRect outer = inner.adjusted(-kSpare, -kSpare, kSpare, kSpare).intersected(screen);
+    spare.Save(target, outer, inner);
+    Walk w{&canvas, canvas.ScaleFactor(), float(target.height()), screen, outer, inner, &target, true, &rectClips,
            nullptr};
-    if (!full) {
-      // What an opaque picture painted later hides entirely is not painted: a live picture over
-      // a page repaints itself and what lies over it, not the page beneath.
-      int order = 0;
-      covers.clear();
-      FindCovers(w, canvas.Root(), 1.0f, {0, 0, screen.width(), screen.height()}, &order, &covers);
-      w.covers = &covers;
+    // What an opaque picture painted later hides entirely is not painted: a live picture over a
+    // page repaints itself and what lies over it, not the page beneath.
+    int order = 0;
+    covers.clear();
+    FindCovers(w, canvas.Root(), 1.0f, screenPixels, &order, &covers);
+    w.covers = &covers;
+    // Nor is what the largest opaque area will overwrite cleared first.
+    UiPixelRect kept;
+    for (const auto& [ord, area] : covers)
+      if (area.Intersected(a).Area() > kept.Area()) kept = area.Intersected(a);
+    for (int y = inner.top(); y <= inner.bottom(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(target.scanLine(y));
+      if (y < kept.y || y >= kept.YMax()) {
+        std::fill(line + inner.left(), line + inner.right() + 1, clearPixel);
+        continue;
+      }
+      std::fill(line + inner.left(), line + kept.x, clearPixel);
+      std::fill(line + kept.XMax(), line + inner.right() + 1, clearPixel);
     }
+    p.setClipRect(outer);
     PaintNode(w, p, canvas.Root(), 1.0f);
-    if (!full) {
-      const int above = band.top() - outer.top(), below = outer.bottom() - band.bottom();
-      std::copy_n(spare.data(), size_t(above) * stride, bits + size_t(outer.top()) * stride);
-      std::copy_n(spare.data() + size_t(above) * stride, size_t(below) * stride,
-                  bits + size_t(band.bottom() + 1) * stride);
-    }
+    spare.Restore(target);
   }
+  return areas;
 }
 
 }  // namespace platform::detail

@@ -29,9 +29,10 @@ struct PaintArgs;
 // bounds of every object that was laid out anew join the damage.
 void RefreshBounds(UiCanvas& canvas, UiDamageRegion& damage);
 
-// Clears each rectangle and paints the tree clipped to it. A full repaint fills the whole picture
-// and paints without a clip.
-void PaintTree(UiCanvas& canvas, QImage& target, const std::vector<UiPixelRect>& rects, bool full);
+// Clears each damaged rectangle and paints the tree clipped to it, widened where a sampled picture
+// crosses its sides; returns the areas repainted, each pixel of them exact. A full repaint fills
+// the whole picture and paints without a clip.
+std::vector<UiPixelRect> PaintTree(UiCanvas& canvas, QImage& target, const std::vector<UiPixelRect>& rects, bool full);
 
 // The masks of an object as the painter applies them to its children.
 struct UiMaskSet {
