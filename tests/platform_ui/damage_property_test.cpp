@@ -329,10 +329,6 @@ bool Contains(const Node& n, const Node* x) {
   return false;
 }
 
-struct Failure {
-  std::string text;
-};
-
 class PropertyRun {
  public:
   explicit PropertyRun(uint32_t seed) : _seed(seed), _rng(seed), _live(kW, kH) {
@@ -350,14 +346,10 @@ class PropertyRun {
       _live.Tick(_now, _now);
       _live.UpdateLayout();
       for (auto& k : _top.kids) SyncGeometry(*k);
-      // The reference paints first and twice: text drawn for the first time may differ in the
-      // last bit from the same text drawn again, whichever canvas draws it.
       UiCanvas fresh(kW, kH);
       fresh.SetScaleFactor(_live.ScaleFactor());
       fresh.SetClearColor(_live.ClearColor());
       for (auto& k : _top.kids) Build(*k, fresh.Root(), _assets, false);
-      fresh.Render();
-      fresh.MarkDirty();
       fresh.Render();
       _live.Render();
       if (_live.LastPaintedRegion().size() > 16) return Describe(step, log.str(), "region grew past 16 rectangles");

@@ -21,6 +21,19 @@ void SetErr(std::string* err, std::string text) {
   if (err) *err = std::move(text);
 }
 
+// An allowed size and an RGBA array of exactly that many texels.
+bool RgbaFits(int w, int h, std::span<const uint8_t> rgba, std::string* err, const TextureLimits& limits) {
+  if (!limits.Allows(w, h)) {
+    SetErr(err, "texture size not allowed: " + std::to_string(w) + "x" + std::to_string(h));
+    return false;
+  }
+  if (rgba.size() != size_t(w) * size_t(h) * 4) {
+    SetErr(err, "pixel array size does not match " + std::to_string(w) + "x" + std::to_string(h));
+    return false;
+  }
+  return true;
+}
+
 // Writes RGBA bytes premultiplied into the picture; true when every texel was opaque. A row of
 // opaque texels (all of a decoded camera or video frame) is only reordered, in a loop the
 // compiler vectorises; other rows are multiplied.
@@ -103,14 +116,7 @@ std::shared_ptr<Texture> Texture::Decode(std::string_view bytes, std::string* er
 
 std::shared_ptr<Texture> Texture::FromRgba32(int w, int h, std::span<const uint8_t> rgba, std::string* err,
                                              RowOrder order, TextureLimits limits) {
-  if (!limits.Allows(w, h)) {
-    SetErr(err, "texture size not allowed: " + std::to_string(w) + "x" + std::to_string(h));
-    return nullptr;
-  }
-  if (rgba.size() != size_t(w) * size_t(h) * 4) {
-    SetErr(err, "pixel array size does not match " + std::to_string(w) + "x" + std::to_string(h));
-    return nullptr;
-  }
+  if (!RgbaFits(w, h, rgba, err, limits)) return nullptr;
   QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
   if (img.isNull()) {
     SetErr(err, "out of memory for texture");
@@ -151,14 +157,7 @@ bool Texture::SetPixelsRgba32(std::span<const uint8_t> rgba, RowOrder order) {
 
 bool Texture::Replace(int w, int h, std::span<const uint8_t> rgba, std::string* err, RowOrder order,
                       TextureLimits limits) {
-  if (!limits.Allows(w, h)) {
-    SetErr(err, "texture size not allowed: " + std::to_string(w) + "x" + std::to_string(h));
-    return false;
-  }
-  if (rgba.size() != size_t(w) * size_t(h) * 4) {
-    SetErr(err, "pixel array size does not match " + std::to_string(w) + "x" + std::to_string(h));
-    return false;
-  }
+  if (!RgbaFits(w, h, rgba, err, limits)) return false;
   if (w != _w || h != _h) {
     QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
     if (img.isNull()) {
