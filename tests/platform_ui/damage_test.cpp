@@ -270,7 +270,7 @@ TEST_F(DamageTest, ControlsRepaintOnlyThemselves) {
   EXPECT_TRUE(MatchesFullRepaint());
 }
 
-TEST_F(DamageTest, ThousandsOfChangesInOneFrameStayFewRectangles) {
+TEST_F(DamageTest, ManyChangesInOneFrameStayFewRectanglesAndThousandsRepaintAll) {
   Page();
   std::vector<UiObject*> dots;
   for (int i = 0; i < 300; ++i)
@@ -284,6 +284,13 @@ TEST_F(DamageTest, ThousandsOfChangesInOneFrameStayFewRectangles) {
     }
   Frame();
   ASSERT_TRUE(canvas->Render());
+  EXPECT_TRUE(canvas->LastPaintWasFull());
+  EXPECT_TRUE(MatchesFullRepaint());
+  // A few hundred changes stay a few rectangles.
+  for (size_t i = 0; i < dots.size(); ++i) dots[i]->SetAnchoredPosition(dots[i]->AnchoredPosition() + Vec2(-1, 1));
+  Frame();
+  ASSERT_TRUE(canvas->Render());
+  EXPECT_FALSE(canvas->LastPaintWasFull());
   EXPECT_LE(canvas->LastPaintedRegion().size(), 16u);
   EXPECT_TRUE(MatchesFullRepaint());
 }

@@ -16,12 +16,13 @@ long long Waste(const UiPixelRect& a, const UiPixelRect& b) {
 
 void UiDamageRegion::SetBounds(int width, int height) {
   _bounds = {0, 0, width, height};
-  _rects.clear();
+  Clear();
 }
 
 void UiDamageRegion::Add(const UiPixelRect& rect) {
   UiPixelRect r = rect.Intersected(_bounds);
-  if (r.Empty()) return;
+  if (r.Empty() || Full()) return;
+  if (++_adds > kMaxAdds) r = _bounds;
   for (const UiPixelRect& e : _rects)
     if (e.Contains(r)) return;
   // Absorb what r contains or lies close to, until nothing more merges.
