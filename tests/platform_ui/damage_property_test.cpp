@@ -81,7 +81,9 @@ class SteadyText : public UiText {
   }
 
  private:
-  bool Steady(const detail::PaintArgs& a) const { return PixelSize() * std::abs(a.DeviceScaleY()) <= 64; }
+  bool Steady(const detail::PaintArgs& a) const {
+    return PixelSize() * std::abs(a.DeviceScaleY()) * a.frameScale <= 64;
+  }
 };
 
 // One object of the model tree; its values are what both canvases are given.
@@ -89,6 +91,7 @@ struct Node {
   UiObject* live = nullptr;
   bool active = true;
   Vec2 amin{0.5f, 0.5f}, amax{0.5f, 0.5f}, pivot{0.5f, 0.5f}, pos, size{40, 30}, scale{1, 1};
+  float rotation = 0;
   struct Look {
     Kind kind = Kind::None;
     bool graphicOn = true;
@@ -197,6 +200,7 @@ void ApplyGeometry(const Node& n, UiObject* o) {
   o->SetAnchoredPosition(n.pos);
   o->SetSizeDelta(n.size);
   o->SetLocalScale(n.scale);
+  o->SetLocalRotation(n.rotation);
 }
 
 void ApplyParts(const Node& n, UiObject* o) {
@@ -240,6 +244,7 @@ void SyncGeometry(Node& n) {
   n.pos = o->AnchoredPosition();
   n.size = o->SizeDelta();
   n.scale = o->LocalScale();
+  n.rotation = o->LocalRotation();
   for (auto& k : n.kids) SyncGeometry(*k);
 }
 
@@ -303,6 +308,7 @@ std::unique_ptr<Node> RandomNode(Rng& r, int depth) {
   n->pos = {r.Real(-60, 60), r.Real(-50, 50)};
   n->size = {r.Real(-10, 90), r.Real(-10, 70)};
   n->scale = r.Chance(80) ? Vec2(1, 1) : Vec2(r.Real(-1.5f, 2.5f), r.Real(-1.5f, 2.5f));
+  n->rotation = r.Chance(85) ? 0.0f : r.Chance(40) ? 45.0f : r.Real(-180, 180);
   n->active = !r.Chance(8);
   RandomGraphic(r, *n);
   n->rectMask = r.Chance(15);
@@ -412,14 +418,12 @@ class PropertyRun {
           {
             QPainter p(&img);
             p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-            detail::PaintArgs a;
+            QTransform frame;
+            detail::PaintArgs a = detail::ArgsFor(c.world, c.local, _live.ScaleFactor(), QRect(0, 0, kW, kH), &frame);
             a.painter = &p;
             a.canvas = &_live;
             a.tints = &_live.Tints();
-            a.world = c.world;
-            a.localRect = c.local;
-            a.scale = _live.ScaleFactor();
-            a.deviceHeight = float(kH);
+            p.setTransform(frame);
             g->Paint(a);
           }
           for (int y = c.clip.y; y < c.clip.YMax(); ++y)
@@ -431,8 +435,9 @@ class PropertyRun {
                 break;
               }
         }
-      if ((o->GetComponent<UiRectMask>() || o->GetComponent<UiMask>()) && std::isfinite(c.local.width) &&
-          std::isfinite(c.local.height) && std::isfinite(c.local.x) && std::isfinite(c.local.y)) {
+      if ((o->GetComponent<UiRectMask>() || o->GetComponent<UiMask>()) && c.world.AxisAligned() &&
+          std::isfinite(c.local.width) && std::isfinite(c.local.height) && std::isfinite(c.local.x) &&
+          std::isfinite(c.local.y)) {
         // Where the masks let a fill through, against the clip the children were given.
         QImage img(kW, kH, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::transparent);
@@ -517,6 +522,11 @@ class PropertyRun {
         o->SetSizeDelta(n->size);
         return "size";
       case 2:
+        if (_rng.Chance(40)) {
+          n->rotation = _rng.Chance(20) ? 0.0f : _rng.Value(-180, 180);
+          o->SetLocalRotation(n->rotation);
+          return "rotation";
+        }
         n->scale = _rng.Vec(-1.5f, 2.5f);
         o->SetLocalScale(n->scale);
         return "scale";

@@ -344,6 +344,50 @@ TEST_F(DamageTest, BadGeometryAndTexturesNeitherCrashNorLeaveStalePixels) {
   }
 }
 
+TEST_F(DamageTest, TurnedObjectsDrawHitAndDamageTurned) {
+  Page();
+  // A 100 x 10 bar centred at canvas (200, 150), turned 45 degrees counter-clockwise.
+  UiObject* bar = Root()->AddChild("bar");
+  bar->SetAnchors({0, 1}, {0, 1});
+  bar->SetAnchoredPosition({200, -150});
+  bar->SetSizeDelta({100, 10});
+  bar->AddComponent<UiImage>()->SetColor(Color(1, 0, 0));
+  bar->SetLocalRotation(45);
+  canvas->Render();
+  const float r = 40 / std::sqrt(2.0f);                                        // 40 along the bar
+  EXPECT_TRUE(NearColor(hooks->PixelAt({200 + r, 150 - r}), Color(1, 0, 0)));  // up and right, y down
+  EXPECT_TRUE(NearColor(hooks->PixelAt({200 - r, 150 + r}), Color(1, 0, 0)));
+  EXPECT_FALSE(NearColor(hooks->PixelAt({240, 150}), Color(1, 0, 0), 40));  // where it lay unturned
+  EXPECT_EQ(canvas->HitTest(hooks->ToScreen({200 + r, 150 - r})), bar);
+  EXPECT_NE(canvas->HitTest(hooks->ToScreen({240, 150})), bar);
+  Vec2 local;
+  ASSERT_TRUE(canvas->ScreenToLocal(bar, hooks->ToScreen({200 + r, 150 - r}), &local));
+  EXPECT_NEAR(local.x, 40, 0.01);
+  EXPECT_NEAR(local.y, 0, 0.01);
+  // Its damage is the turned bounding box, about 74 pixels square.
+  bar->GetComponent<UiImage>()->SetColor(Color(0, 1, 0));
+  UiPixelRect painted = Painted();
+  EXPECT_TRUE(Within(painted, {200 - 42, 150 - 42, 84, 84}));
+  EXPECT_GT(painted.width, 70);
+  EXPECT_TRUE(MatchesFullRepaint());
+  // Turning further or reparenting it under a turned parent keeps it exact.
+  bar->SetLocalRotation(100);
+  Painted();
+  EXPECT_TRUE(MatchesFullRepaint());
+  UiObject* holder = Box(Root(), "holder", {100, 100}, {80, 60}, Color(0.2f, 0.2f, 0.8f));
+  holder->SetLocalRotation(-30);
+  holder->AddComponent<UiRectMask>();
+  const UiXform before = bar->WorldXform();
+  bar->SetParent(holder, KeepWorld::Yes);
+  const UiXform after = bar->WorldXform();
+  EXPECT_NEAR(after.tx, before.tx, 1e-3);
+  EXPECT_NEAR(after.ty, before.ty, 1e-3);
+  EXPECT_NEAR(std::atan2(after.b, after.a), std::atan2(before.b, before.a), 1e-4);
+  EXPECT_NEAR(bar->LocalRotation(), 130, 1e-3);
+  Painted();
+  EXPECT_TRUE(MatchesFullRepaint());
+}
+
 TEST(DamageLiveTest, ReplacedPictureRepaintsItselfAndWhatLiesOverIt) {
   EnsureGuiRuntime(GuiMode::Headless);
   constexpr int kScreenW = 1920, kScreenH = 1200, kPicW = 1920, kPicH = 1080;

@@ -193,7 +193,7 @@ UiObject* HitNode(UiObject* o, const Rect& parentRect, const UiXform& parentWorl
   UiXform world = parentWorld.After(toParent);
   if (auto* g = o->GetComponent<UiAlphaGroup>(); g && g->Enabled())
     blocks = g->IgnoreParentGroups() ? g->BlocksHits() : blocks && g->BlocksHits();
-  if (world.sx == 0 || world.sy == 0) return nullptr;
+  if (!(world.Determinant() != 0)) return nullptr;
   Vec2 lp = world.Inverse(point);
   if (auto* rm = o->GetComponent<UiRectMask>(); rm && rm->Enabled() && !local.Contains(lp)) return nullptr;
   if (auto* m = o->GetComponent<UiMask>(); m && m->Enabled()) {
@@ -219,7 +219,7 @@ UiObject* UiCanvas::HitTest(Vec2 screenPos) {
 bool UiCanvas::ScreenToLocal(const UiObject* object, Vec2 screenPos, Vec2* local) const {
   if (!object) return false;
   UiXform w = object->WorldXform();
-  if (w.sx == 0 || w.sy == 0) return false;
+  if (!(w.Determinant() != 0)) return false;
   *local = w.Inverse(ScreenToCanvas(screenPos));
   return true;
 }

@@ -54,9 +54,10 @@ class UiCanvas {
   // Sets the current times without running a frame (before the first tick).
   void SetTimes(double frameTime, double realTime);
 
-  // Paints what changed since the last paint: each damaged rectangle is cleared and the tree is
-  // painted clipped to it, skipping subtrees whose bounds miss it. The first paint and a change
-  // of screen size or scale repaint everything. True when any pixel was painted.
+  // Paints what changed since the last paint: each damaged rectangle, widened where a picture
+  // crosses its sides, is cleared and the tree painted clipped to it, skipping subtrees whose
+  // bounds miss it and what opaque pictures hide; the result equals a full repaint. The first
+  // paint and a change of screen size or scale repaint everything. True when any pixel was painted.
   bool Render();
   // The last painted frame, screen-sized.
   const QImage& Frame() const;

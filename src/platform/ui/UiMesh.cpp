@@ -174,10 +174,7 @@ void UiMesh::Paint(detail::PaintArgs& a) const {
     if ((argb >> 24) == 0) continue;
     p.fillPath(path, QColor::fromRgba(argb));
   }
-  if (!gradients.empty()) {
-    float width = a.canvas ? float(a.canvas->ScreenWidth()) : 4096.0f;
-    RasterGradients(p, gradients, QRectF(0, 0, double(width), double(a.deviceHeight)));
-  }
+  if (!gradients.empty()) RasterGradients(p, gradients, a.limit);
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include "platform/ui/UiObject.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -188,8 +189,19 @@ bool UiObject::SetParent(UiObject* newParent, KeepWorld keep) {
     PlaceIn(parentRect, &local, &toParent);
     Vec2 wantPivot = parentWorld.Inverse({oldWorld.tx, oldWorld.ty});
     _anchoredPosition += wantPivot - Vec2(toParent.tx, toParent.ty);
-    if (parentWorld.sx != 0 && parentWorld.sy != 0)
-      _localScale = {oldWorld.sx / parentWorld.sx, oldWorld.sy / parentWorld.sy};
+    if (oldWorld.AxisAligned() && parentWorld.AxisAligned()) {
+      if (parentWorld.a != 0 && parentWorld.d != 0)
+        _localScale = {oldWorld.a / parentWorld.a, oldWorld.d / parentWorld.d};
+    } else {
+      // The turn and the lengths of the axes on screen; a skew from turned parents is not kept.
+      auto angle = [](const UiXform& x) {
+        return std::atan2(double(x.b), double(x.a)) * 180.0 / 3.14159265358979323846;
+      };
+      auto lengths = [](const UiXform& x) { return Vec2(std::hypot(x.a, x.b), std::hypot(x.c, x.d)); };
+      Vec2 was = lengths(oldWorld), under = lengths(parentWorld);
+      if (under.x != 0 && under.y != 0) _localScale = {was.x / under.x, was.y / under.y};
+      _rotation = float(angle(oldWorld) - angle(parentWorld));
+    }
   }
   MarkDirty(UiDamage::Layout);
   return true;
@@ -228,6 +240,12 @@ void UiObject::SetPivot(Vec2 v) { SetIfChanged(_pivot, v); }
 void UiObject::SetAnchoredPosition(Vec2 v) { SetIfChanged(_anchoredPosition, v); }
 void UiObject::SetSizeDelta(Vec2 v) { SetIfChanged(_sizeDelta, v); }
 void UiObject::SetLocalScale(Vec2 v) { SetIfChanged(_localScale, v); }
+void UiObject::SetLocalRotation(float degrees) {
+  ZV_ASSERT_UI_THREAD();
+  if (std::memcmp(&_rotation, &degrees, sizeof degrees) == 0) return;
+  _rotation = degrees;
+  MarkDirty(UiDamage::Layout);
+}
 
 void UiObject::SetIfChanged(Vec2& field, Vec2 value) {
   ZV_ASSERT_UI_THREAD();
@@ -281,7 +299,14 @@ void UiObject::PlaceIn(const Rect& parentRect, Rect* localRect, UiXform* toParen
   Vec2 size = (aMax - aMin) + _sizeDelta;
   Vec2 pivotPos = aMin + Vec2::Scale(aMax - aMin, _pivot) + _anchoredPosition;
   *localRect = Rect(-size.x * _pivot.x, -size.y * _pivot.y, size.x, size.y);
-  *toParent = UiXform{_localScale.x, _localScale.y, pivotPos.x, pivotPos.y};
+  if (_rotation == 0) {
+    *toParent = UiXform::Scaled(_localScale.x, _localScale.y, pivotPos.x, pivotPos.y);
+    return;
+  }
+  // Counter-clockwise degrees about the pivot (y up), after the scale.
+  const double rad = double(_rotation) * 3.14159265358979323846 / 180.0;
+  const float cs = float(std::cos(rad)), sn = float(std::sin(rad));
+  *toParent = {cs * _localScale.x, sn * _localScale.x, -sn * _localScale.y, cs * _localScale.y, pivotPos.x, pivotPos.y};
 }
 
 namespace {

@@ -66,6 +66,8 @@ class UiObject : public UiTracked {
   Vec2 AnchoredPosition() const { return _anchoredPosition; }
   Vec2 SizeDelta() const { return _sizeDelta; }
   Vec2 LocalScale() const { return _localScale; }
+  // Turn about the pivot in degrees, counter-clockwise on screen, after the scale.
+  float LocalRotation() const { return _rotation; }
   Vec2 OffsetMin() const { return _anchoredPosition - Vec2::Scale(_sizeDelta, _pivot); }
   Vec2 OffsetMax() const { return _anchoredPosition + Vec2::Scale(_sizeDelta, Vec2(1, 1) - _pivot); }
   void SetAnchorMin(Vec2 v);
@@ -77,15 +79,17 @@ class UiObject : public UiTracked {
   void SetOffsetMin(Vec2 v);
   void SetOffsetMax(Vec2 v);
   void SetLocalScale(Vec2 v);
+  void SetLocalRotation(float degrees);
   // Sets the size along one axis keeping the anchors.
   void SetSizeWithCurrentAnchors(Axis axis, float size);
   // Anchors 0..1 and zero offsets: fills the parent.
   void Stretch();
 
-  // The rectangle in local space, relative to the pivot, before local scale.
+  // The rectangle in local space, relative to the pivot, before local scale and rotation.
   Rect LocalRect() const;
   // Local space to canvas units (y up, origin bottom-left of the canvas).
   UiXform WorldXform() const;
+  // The bounding box of the rectangle in canvas units.
   Rect WorldRect() const { return WorldXform().Apply(LocalRect()); }
 
   // Components.
@@ -167,6 +171,7 @@ class UiObject : public UiTracked {
   std::vector<std::unique_ptr<UiComponent>> _components;
   Vec2 _anchorMin{0.5f, 0.5f}, _anchorMax{0.5f, 0.5f}, _pivot{0.5f, 0.5f};
   Vec2 _anchoredPosition{0, 0}, _sizeDelta{100, 100}, _localScale{1, 1};
+  float _rotation = 0;
   uint8_t _dirty = kNeedPlace;
   detail::UiNodeCache _paint;
 };

@@ -40,7 +40,8 @@ void DrawPicture(QPainter& p, const QRectF& target, const QImage& img, const QRe
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     return;
   }
-  if (blit || wholeColumns || !Sane(target)) {
+  // Turned draws are never repainted under a damaged area's clip, so they need no runs.
+  if (blit || wholeColumns || p.transform().isRotating() || !Sane(target)) {
     p.drawImage(target, img, source);
     return;
   }

@@ -22,7 +22,8 @@ namespace {
 constexpr int kPaintMargin = 2;
 
 bool Finite(const UiXform& x) {
-  return std::isfinite(x.sx) && std::isfinite(x.sy) && std::isfinite(x.tx) && std::isfinite(x.ty);
+  return std::isfinite(x.a) && std::isfinite(x.b) && std::isfinite(x.c) && std::isfinite(x.d) && std::isfinite(x.tx) &&
+         std::isfinite(x.ty);
 }
 bool Finite(const Rect& r) {
   return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
@@ -36,23 +37,20 @@ struct UiBoundsPass {
   QRect screen;
   UiPixelRect screenPixels;
 
-  PaintArgs ArgsFor(const UiNodeCache& c) const {
-    PaintArgs a;
+  PaintArgs ArgsOf(const UiNodeCache& c, QTransform* frame) const {
+    PaintArgs a = detail::ArgsFor(c.world, c.local, scale, screen, frame);
     a.canvas = &canvas;
     a.tints = &canvas.Tints();
-    a.world = c.world;
-    a.localRect = c.local;
-    a.scale = scale;
-    a.deviceHeight = float(screen.height());
     return a;
   }
 
   // What the object's own graphics touch, as the painter decides to draw them.
-  void PlaceGraphics(UiObject& o, const PaintArgs& a, const UiMaskSet& masks) {
+  void PlaceGraphics(UiObject& o, const PaintArgs& a, const QTransform& frame, const UiMaskSet& masks) {
     UiNodeCache& c = o._paint;
-    const QRectF dev = a.ToDevice(c.local);
+    const QRectF dev = a.turned ? frame.mapRect(a.ToDevice(c.local)) : a.ToDevice(c.local);
     c.drawGraphics = !(masks.mask && !masks.mask->ShowGraphic()) && Sane(dev) && dev.intersects(QRectF(screen));
     c.self = {};
+    c.cutSideways = false;
     if (!c.drawGraphics) return;
     QRectF box;
     bool any = false;
@@ -60,34 +58,42 @@ struct UiBoundsPass {
       auto* g = dynamic_cast<const UiGraphic*>(comp.get());
       Rect b;
       if (!g || !g->Enabled() || !g->Shown() || !g->PaintBounds(a, &b)) continue;
-      QRectF q = ToQt(b);
+      QRectF q = a.turned ? frame.mapRect(ToQt(b)) : ToQt(b);
       box = any ? QRectF(QPointF(std::min(box.left(), q.left()), std::min(box.top(), q.top())),
                          QPointF(std::max(box.right(), q.right()), std::max(box.bottom(), q.bottom())))
                 : q;
       any = true;
     }
-    // Edges on whole pixels are drawn exactly; others spill into the pixels around.
+    // Edges on whole pixels are drawn exactly; others, and anything turned, spill into the
+    // pixels around.
     auto whole = [](double v) { return std::floor(v) == v; };
-    const bool exact = whole(box.left()) && whole(box.right()) && whole(box.top()) && whole(box.bottom());
-    if (any) c.self = PixelsOf(box, exact ? 0 : kPaintMargin, c.clip);
+    const bool exact = !a.turned && whole(box.left()) && whole(box.right()) && whole(box.top()) && whole(box.bottom());
+    if (!any) return;
+    c.self = PixelsOf(box, exact ? 0 : kPaintMargin, c.clip);
+    const UiPixelRect within = c.clip.Intersected(screenPixels);
+    c.cutSideways = !(box.left() >= double(within.x) && box.right() <= double(within.XMax()));
   }
 
   // What the object's masks let its children show, within its own clip.
-  UiPixelRect ChildClip(const UiObject& o, const PaintArgs& a, const UiMaskSet& masks) const {
+  UiPixelRect ChildClip(const UiObject& o, const PaintArgs& a, const QTransform& frame, const UiMaskSet& masks) const {
     const UiNodeCache& c = o._paint;
     if (!masks.Any()) return c.clip;
     if (!Finite(c.local)) return {};
-    const QRectF dev = Limited(a.ToDevice(c.local), screen);
+    // A turned mask clips by its turned outline, so only its bounding box is known here.
+    auto onDevice = [&](const QRectF& r) { return a.turned ? frame.mapRect(r) : r; };
+    const int edge = a.turned ? 1 : 0;
+    const QRectF dev = a.turned ? frame.mapRect(a.ToDevice(c.local)) : Limited(a.ToDevice(c.local), screen);
     UiPixelRect clip = c.clip;
-    if (masks.rect) clip = clip.Intersected(PixelsOf(dev, 0, screenPixels));
+    if (masks.rect) clip = clip.Intersected(PixelsOf(dev, edge, screenPixels));
     if (masks.mesh) {
       Rect box;
-      clip = masks.mesh->PaintBounds(a, &box) ? clip.Intersected(PixelsOf(ToQt(box), 0, screenPixels)) : UiPixelRect{};
+      clip = masks.mesh->PaintBounds(a, &box) ? clip.Intersected(PixelsOf(onDevice(ToQt(box)), edge, screenPixels))
+                                              : UiPixelRect{};
     } else if (masks.sprite) {
-      const QRect layer = dev.toAlignedRect().intersected(screen);
+      const QRect layer = Limited(dev, screen).toAlignedRect().intersected(screen);
       clip = clip.Intersected({layer.x(), layer.y(), layer.width(), layer.height()});
     } else if (masks.shape) {
-      clip = clip.Intersected(PixelsOf(dev, 0, screenPixels));
+      clip = clip.Intersected(PixelsOf(dev, edge, screenPixels));
     }
     return clip;
   }
@@ -113,10 +119,11 @@ struct UiBoundsPass {
       return;
     }
     if (place) {
-      const PaintArgs a = ArgsFor(c);
+      QTransform frame;
+      const PaintArgs a = ArgsOf(c, &frame);
       const UiMaskSet masks = MasksOf(o);
-      PlaceGraphics(o, a, masks);
-      c.childClip = ChildClip(o, a, masks);
+      PlaceGraphics(o, a, frame, masks);
+      c.childClip = ChildClip(o, a, frame, masks);
     }
     UiPixelRect tree = c.self;
     for (const auto& child : o._children) {

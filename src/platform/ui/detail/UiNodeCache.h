@@ -14,6 +14,7 @@ struct UiNodeCache {
   UiPixelRect tree;           // self and the trees of its children
   bool drawable = false;      // active with a finite transform: the painter visits it
   bool drawGraphics = false;  // its graphics pass the painter's tests (on screen, shown)
+  bool cutSideways = false;   // its graphics reach past the left or right of clip or screen
   // Scratch of one band's repaint: the object's place in paint order and that of the last
   // object of its subtree.
   mutable int order = 0, orderEnd = 0;

@@ -124,8 +124,13 @@ bool Hidden(const Walk& w, const UiNodeCache& c) {
   return false;
 }
 
+// A rectangle one pixel smaller all round: where a clip cuts a picture, the rasteriser may leave
+// the last column or row it keeps a little short of opaque.
+UiPixelRect Shrunk(const UiPixelRect& r) { return {r.x + 1, r.y + 1, r.width - 2, r.height - 2}; }
+
 // The first walk of an area: numbers the objects it would paint in paint order and collects the
-// opaque areas of those not under a stencil, at full opacity, within their rectangle masks.
+// opaque areas of those not under a stencil, at full opacity, within their rectangle masks and
+// the screen, less the edge pixels of those.
 void FindCovers(const Walk& w, const UiObject* o, float opacity, UiPixelRect clip, int* order,
                 std::vector<std::pair<int, UiPixelRect>>* covers) {
   const UiNodeCache& cache = o->PaintCache();
@@ -136,12 +141,10 @@ void FindCovers(const Walk& w, const UiObject* o, float opacity, UiPixelRect cli
   cache.orderEnd = cache.order;
   if (opacity <= 0) return;  // the painter stops here too
   const UiMaskSet masks = MasksOf(*o);
-  PaintArgs args;
-  args.world = cache.world;
-  args.localRect = cache.local;
+  QTransform frame;
+  PaintArgs args = ArgsFor(cache.world, cache.local, w.scale, w.screen, &frame);
   args.opacity = opacity;
-  args.scale = w.scale;
-  args.deviceHeight = w.deviceHeight;
+  if (args.turned) clip = {};  // turned pictures cover no whole rectangle of pixels
   if (opacity >= 1 && !clip.Empty() && cache.drawGraphics && cache.self.Intersects(ToPixels(w.rect)))
     for (const auto& c : o->Components()) {
       auto* g = dynamic_cast<const UiGraphic*>(c.get());
@@ -150,14 +153,15 @@ void FindCovers(const Walk& w, const UiObject* o, float opacity, UiPixelRect cli
         covers->emplace_back(cache.order, area);
     }
   if (masks.mask) clip = {};
-  if (masks.rect && Finite(cache.local)) clip = clip.Intersected(InnerPixels(args.ToDevice(cache.local)));
+  if (masks.rect && Finite(cache.local)) clip = clip.Intersected(Shrunk(InnerPixels(args.ToDevice(cache.local))));
   for (int i = 0; i < o->ChildCount(); ++i) FindCovers(w, o->Child(i), opacity, clip, order, covers);
   cache.orderEnd = *order - 1;
 }
 
-// Clips by a path are cut differently by the rasteriser when an area's clip lies under them.
+// Clips by a path, and turned drawing, are cut differently by the rasteriser when an area's clip
+// lies under them.
 bool ClipsByPath(const UiObject& o, const UiMaskSet& masks) {
-  if (masks.mesh) return true;
+  if (masks.mesh || !o.PaintCache().world.AxisAligned()) return true;
   for (const auto& c : o.Components())
     if (auto* g = dynamic_cast<const UiGraphic*>(c.get()); g && g->Enabled() && g->ClipsByPath()) return true;
   return false;
@@ -193,23 +197,30 @@ void PaintNode(const Walk& w, QPainter& p, const UiObject* o, float opacity) {
     opacity = g->IgnoreParentGroups() ? g->Alpha() : opacity * g->Alpha();
   if (opacity <= 0) return;
 
-  PaintArgs args;
+  QTransform frame;
+  PaintArgs args = ArgsFor(cache.world, cache.local, w.scale, w.screen, &frame);
   args.painter = &p;
   args.canvas = w.canvas;
   args.tints = &w.canvas->Tints();
-  args.world = cache.world;
-  args.localRect = cache.local;
   args.opacity = opacity;
-  args.scale = w.scale;
-  args.deviceHeight = w.deviceHeight;
+  // A turned node draws in its own frame; its children set theirs.
+  const QTransform base = p.transform();
+  auto enterFrame = [&](QPainter& painter) {
+    if (args.turned) painter.setTransform(frame, true);
+  };
+  auto leaveFrame = [&](QPainter& painter, const QTransform& to) {
+    if (args.turned) painter.setTransform(to);
+  };
 
   if (cache.drawGraphics && cache.self.Intersects(ToPixels(w.rect))) {
+    enterFrame(p);
     for (const auto& c : o->Components()) {
       auto* g = dynamic_cast<UiGraphic*>(c.get());
       if (!g || !g->Enabled()) continue;
       g->Paint(args);
       p.setOpacity(1.0);
     }
+    leaveFrame(p, base);
   }
   if (o->ChildCount() == 0) return;
 
@@ -222,10 +233,14 @@ void PaintNode(const Walk& w, QPainter& p, const UiObject* o, float opacity) {
   }
   // Children of a rectangle that cannot be placed are not placed either.
   if (!Finite(cache.local)) return;
-  const QRectF dev = Limited(args.ToDevice(cache.local), w.screen);
+  // In a turned frame the rectangle is clipped as it lies there, a turned outline.
+  const QRectF dev = args.turned ? args.ToDevice(cache.local) : Limited(args.ToDevice(cache.local), w.screen);
+  if (args.turned && !Sane(dev)) return;
   const size_t clipsBefore = w.rectClips->size();
   auto clipToRect = [&] {
+    enterFrame(p);
     p.setClipRect(dev, Qt::IntersectClip);
+    leaveFrame(p, base);
     if (w.clipped) w.rectClips->push_back(dev);
   };
   p.save();
@@ -239,12 +254,15 @@ void PaintNode(const Walk& w, QPainter& p, const UiObject* o, float opacity) {
       path.lineTo(t[2]);
       path.closeSubpath();
     });
+    enterFrame(p);
     p.setClipPath(path, Qt::IntersectClip);
+    leaveFrame(p, base);
     paintChildren(p);
   } else if (masks.sprite) {
     // Sprite-shaped stencil: children go to a layer that the sprite's alpha then cuts. The layer
     // lies where a full paint puts it, whatever part is being repainted, so its pixels match.
-    QRect bounds = dev.toAlignedRect().intersected(w.screen);
+    const QRectF onDevice = args.turned ? Limited(frame.mapRect(dev), w.screen) : dev;
+    QRect bounds = onDevice.toAlignedRect().intersected(w.screen);
     if (!bounds.isEmpty()) {
       QImage layer(bounds.size(), QImage::Format_ARGB32_Premultiplied);
       layer.fill(Qt::transparent);
@@ -261,6 +279,7 @@ void PaintNode(const Walk& w, QPainter& p, const UiObject* o, float opacity) {
         shapeArgs.painter = &lp;
         shapeArgs.opacity = 1;
         shapeArgs.shapeOnly = true;
+        enterFrame(lp);
         masks.sprite->Paint(shapeArgs);
       }
       p.setOpacity(1.0);
@@ -285,8 +304,10 @@ QRgb ClearPixel(Color clear) {
 
 namespace {
 
-// Widens an area sideways over every sampled picture it touches: a clip that cuts a picture
-// sideways moves its samples (rows it may cut, see DrawPicture).
+// Widens an area sideways over every sampled picture it touches, and over every drawing that a
+// mask or the screen also cuts sideways: a clip that cuts a picture sideways moves its samples
+// (rows it may cut, see DrawPicture), and a drawing cut on both sides by different clips may
+// come out a last bit short of opaque along one of them.
 UiPixelRect WidenOverPictures(const UiObject* o, UiPixelRect area, const UiPixelRect& screen) {
   for (bool grew = true; grew;) {
     grew = false;
@@ -296,7 +317,7 @@ UiPixelRect WidenOverPictures(const UiObject* o, UiPixelRect area, const UiPixel
       if (c.drawGraphics && c.self.Intersects(area) && (c.self.x < area.x || c.self.XMax() > area.XMax()))
         for (const auto& comp : n->Components()) {
           auto* g = dynamic_cast<const UiGraphic*>(comp.get());
-          if (!g || !g->Enabled() || !g->Shown() || !g->SamplesPicture()) continue;
+          if (!g || !g->Enabled() || !g->Shown() || !(c.cutSideways || g->SamplesPicture())) continue;
           const int x0 = std::min(area.x, c.self.x), x1 = std::max(area.XMax(), c.self.XMax());
           area = {x0, area.y, x1 - x0, area.height};
           grew = true;
@@ -362,7 +383,7 @@ std::vector<UiPixelRect> PaintTree(UiCanvas& canvas, QImage& target, const std::
     // page repaints itself and what lies over it, not the page beneath.
     int order = 0;
     covers.clear();
-    FindCovers(w, canvas.Root(), 1.0f, screenPixels, &order, &covers);
+    FindCovers(w, canvas.Root(), 1.0f, Shrunk(screenPixels), &order, &covers);
     w.covers = &covers;
     // Nor is what the largest opaque area will overwrite cleared first.
     UiPixelRect kept;
