@@ -1,12 +1,16 @@
 // zelvane-pad: the touch control panel. Parses the options, opens the window (or the headless
 // surface), boots the panel and runs the frame loop until told to stop.
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "AppOptions.h"
 #include "panel/ZvBootstrap.h"
 #include "panel/ZvClient.h"
+#include "platform/sys/BackgroundWriter.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DeviceFacts.h"
 #include "platform/sys/Files.h"
@@ -14,9 +18,13 @@
 #include "platform/sys/WorkerPool.h"
 #include "platform/ui/QuitSignals.h"
 #include "platform/ui/UiApp.h"
+#include "platform/ui/UiInputScript.h"
 #include "platform/ui/UiTestHooks.h"
 
 namespace {
+
+// How long the exit waits for work items still running before it leaves them to the system.
+constexpr int64_t kExitGraceMs = 300;
 
 void WriteTestOutputs(platform::UiApp& app, const AppOptions& options) {
   platform::UiTestHooks hooks(app.Canvas());
@@ -43,6 +51,16 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  std::optional<std::vector<platform::UiInputEvent>> script;
+  if (!options->input.empty()) {
+    auto text = platform::ReadFile(options->input, &error);
+    if (text) script = platform::ParseInputScript(*text, &error);
+    if (!script) {
+      std::fprintf(stderr, "zelvane-pad: --input %s: %s\n", options->input.c_str(), error.c_str());
+      return 2;
+    }
+  }
+
   platform::DeviceFacts& device = platform::Device();
   device.persistentDataPath = options->dataDir.empty() ? DefaultDataDir() : options->dataDir;
   device.deviceName = options->deviceName.empty() ? platform::LocalHostName() : options->deviceName;
@@ -57,6 +75,7 @@ int main(int argc, char** argv) {
   uiOptions.height = options->height;
   uiOptions.frameRateHz = 60;
   platform::UiApp app(uiOptions);
+  if (script) app.PlayInput(std::move(*script));
 
   ZvClient& client = ZvBootstrap::Boot(app);
   client.BeforeFirstFrame();
@@ -74,7 +93,21 @@ int main(int argc, char** argv) {
 
   app.RunFrame();
   WriteTestOutputs(app, *options);
+  // The host saves its settings, closes its sockets and ends its ping programs. A device
+  // exchange or ping still running on the pool keeps what it uses alive and ends on its own:
+  // the exit waits for it only briefly and never joins it, whatever its time-out.
+  ZvBootstrap::Stop();
+  platform::WorkerPool& pool = platform::SharedPool();
+  if (!pool.WaitIdle(kExitGraceMs)) {
+    platform::PlatformLog(platform::LogLevel::Info,
+                          "exit: " + std::to_string(pool.BusyCount()) + " work items still running are not waited for");
+    // The diagnostics files queued last (perf.txt, screen.txt) are small; write them before the
+    // process ends without its destructors.
+    platform::BackgroundWriter::Shared().FlushAll();
+    std::fflush(nullptr);
+    std::_Exit(rc);
+  }
   ZvBootstrap::Shutdown();
-  platform::SharedPool().Shutdown();
+  pool.Shutdown();
   return rc;
 }

@@ -7,6 +7,8 @@ import sys
 from pathlib import Path
 
 PLATFORM_BASE = ["platform/sys", "platform/text"]
+PLATFORM_NO_UI = PLATFORM_BASE + ["platform/net", "platform/http", "platform/audio", "platform/video", "platform/gfx"]
+PLATFORM_ALL = PLATFORM_NO_UI + ["platform/ui"]
 ALLOWED = {
     "platform/sys": ["platform/sys"],
     "platform/text": PLATFORM_BASE,
@@ -18,13 +20,19 @@ ALLOWED = {
     "platform/ui": PLATFORM_BASE + ["platform/gfx", "platform/ui"],
     "model": PLATFORM_BASE + ["model"],
     "devices": PLATFORM_BASE + ["platform/net", "platform/http", "model", "devices"],
+    # The streams of the echo and media subsystems: no UI, no run host.
+    "echo/stream": PLATFORM_NO_UI + ["model", "echo/stream"],
+    "media/stream": PLATFORM_NO_UI + ["model", "media/stream"],
     "host": PLATFORM_BASE + ["platform/net", "platform/http", "platform/audio", "model", "devices", "host",
                              "echo/stream", "media/stream"],
-    "echo/stream": PLATFORM_BASE + ["platform/net", "model", "devices", "echo/stream"],
-    "media/stream": PLATFORM_BASE + ["platform/net", "platform/http", "model", "devices", "media/stream"],
+    # What a widget builder needs; value substitution of label texts comes from devices.
+    "panel/kit": PLATFORM_ALL + ["model", "devices", "panel/kit"],
+    # View code: builders and views on the kit, beside the shell, each over its own streams.
+    "echo/view": PLATFORM_ALL + ["model", "panel/kit", "echo/stream", "echo/view"],
+    "media/view": PLATFORM_ALL + ["model", "panel/kit", "media/stream", "media/view"],
+    # The shell on top: it registers the views' builders and wires the host to the parts.
+    "panel": PLATFORM_ALL + ["model", "devices", "host", "panel", "echo/view", "media/view"],
 }
-# Layers on top (panel and the view parts) may include everything below them.
-TOP_LAYERS = ["panel", "echo/view", "media/view"]
 OURS = ["platform/", "model/", "devices/", "host/", "panel/", "echo/", "media/"]
 THIRD_PARTY_UI = re.compile(r"^(Q[A-Za-z]+|qt[a-z]*/|SDL|libav|curl/|iconv|turbojpeg)")
 POSIX = re.compile(r"^(sys/|netinet/|arpa/|unistd\.h|fcntl\.h|poll\.h|netdb\.h|pthread\.h|ifaddrs\.h|net/)")
@@ -35,6 +43,8 @@ def area_of(rel: str) -> str:
     parts = rel.split("/")
     if parts[0] in ("platform", "echo", "media") and len(parts) > 2:
         return parts[0] + "/" + parts[1]
+    if parts[0] == "panel" and len(parts) > 2 and parts[1] == "kit":
+        return "panel/kit"
     return parts[0]
 
 
@@ -57,8 +67,6 @@ def main() -> int:
             if not area.startswith("platform") and path.suffix in (".h", ".hpp") and POSIX.match(target):
                 errors.append(f"{where}: no POSIX header in a header outside platform/")
             if not any(target.startswith(p) for p in OURS):
-                continue
-            if area in TOP_LAYERS:
                 continue
             allowed = ALLOWED.get(area)
             if allowed is None:

@@ -1,9 +1,10 @@
-// Uploading 200 MiB of assets over the editor link in 1 MiB chunks, against a raw loopback TCP
-// transfer of the same bytes in the same run; the counter "ratio" is link time / raw time.
+// Uploading 200 MiB of new assets over the editor link in 1 MiB chunks, against a raw loopback
+// receiver in the same run that writes the same bytes into the same number of files on the same
+// disk and flushes each to disk; the counter "ratio" is raw time / link time (throughput ratio,
+// higher is better).
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -12,40 +13,43 @@
 #include "host_link/FakeLinkHost.h"
 #include "host_link/TestPeer.h"
 #include "platform/net/Tcp.h"
+#include "platform/sys/Files.h"
 
 namespace {
 
 constexpr size_t kChunk = size_t{1} << 20;
 constexpr int kAssets = 20;
 constexpr int kChunksPerAsset = 10;  // 20 assets of 10 MiB: 200 MiB
+constexpr size_t kAssetBytes = kChunk * kChunksPerAsset;
 
 using Clock = std::chrono::steady_clock;
 
-platform::Socket Listen(int* port) {
+// The least a receiver that stores the assets durably does: receive, write, flush each file to
+// disk. No framing, no temporary name, no rename.
+double RawSeconds(const std::string& chunk, const std::string& dir, int round) {
   std::string err;
   platform::Socket l = platform::TcpListen(0, 16, &err);
-  sockaddr_in a{};
-  socklen_t n = sizeof a;
-  ::getsockname(l.Fd(), reinterpret_cast<sockaddr*>(&a), &n);
-  *port = ntohs(a.sin_port);
-  return l;
-}
-
-// The same bytes through a plain socket into a reader that only counts them.
-double RawSeconds(const std::string& chunk) {
-  int port = 0;
-  platform::Socket l = Listen(&port);
-  const size_t total = chunk.size() * kAssets * kChunksPerAsset;
+  int port = l.LocalPort();
+  std::atomic<bool> fine{true};
   std::thread server([&] {
     std::string ip;
     platform::Socket s = platform::TcpAccept(l, &ip);
     std::string buf(65536, '\0');
-    size_t got = 0;
-    while (got < total) {
-      size_t n = 0;
-      std::string err;
-      if (platform::RecvSome(s, buf.data(), buf.size(), -1, &n, &err) != platform::IoStatus::Ok) break;
-      got += n;
+    for (int a = 0; a < kAssets && fine; ++a) {
+      platform::ReplacingFile f;
+      std::string path = platform::JoinPath(dir, "raw" + std::to_string(round) + "_" + std::to_string(a));
+      if (!f.Open(path, &err)) fine = false;
+      size_t got = 0;
+      while (fine && got < kAssetBytes) {
+        size_t n = 0;
+        size_t want = std::min(buf.size(), kAssetBytes - got);
+        if (platform::RecvSome(s, buf.data(), want, -1, &n, &err) != platform::IoStatus::Ok ||
+            !f.Write(std::string_view(buf.data(), n), &err)) {
+          fine = false;
+        }
+        got += n;
+      }
+      if (fine && !f.Commit(path, &err)) fine = false;  // one flush to disk, then the same name
     }
     platform::SendAll(s, "k", 1000, nullptr);
   });
@@ -55,23 +59,34 @@ double RawSeconds(const std::string& chunk) {
   c.ClosedByPeer(60000);
   double s = std::chrono::duration<double>(Clock::now() - t0).count();
   server.join();
-  return s;
+  return fine ? s : 0;
 }
 
-double LinkSeconds(FakeLinkHost& host, const std::string& chunk) {
-  int port = 0;
+double LinkSeconds(FakeLinkHost& host, const std::string& chunk, int round) {
+  std::string err;
+  platform::Socket l = platform::TcpListen(0, 16, &err);
+  int port = l.LocalPort();
   ZvLink link(host);
-  link.Start(Listen(&port));
+  link.Start(std::move(l));
   TestPeer c(port);
   auto t0 = Clock::now();
   for (int a = 0; a < kAssets; ++a) {
-    c.Send({{"t", "asset.meta"}, {"hash", "bench" + std::to_string(a)}, {"total", chunk.size() * kChunksPerAsset}});
+    // New hashes each round: the files are new, as in a first upload of a project.
+    c.Send({{"t", "asset.meta"},
+            {"hash", "bench" + std::to_string(round) + "_" + std::to_string(a)},
+            {"total", kAssetBytes}});
     for (int i = 0; i < kChunksPerAsset; ++i) c.SendRaw(chunk);
   }
-  for (int a = 0; a < kAssets; ++a) c.Wait("asset.ok", 60000);
+  int ok = 0;
+  for (int a = 0; a < kAssets; ++a) ok += c.Wait("asset.ok", 60000) ? 1 : 0;
   double s = std::chrono::duration<double>(Clock::now() - t0).count();
   link.Stop();
-  return s;
+  return ok == kAssets ? s : 0;
+}
+
+void EmptyFolder(const std::string& dir) {
+  std::error_code ec;
+  for (auto& e : std::filesystem::directory_iterator(dir, ec)) std::filesystem::remove(e.path(), ec);
 }
 
 void BM_LinkUpload200MiB(benchmark::State& state) {
@@ -79,9 +94,17 @@ void BM_LinkUpload200MiB(benchmark::State& state) {
   std::string chunk(kChunk, '\0');
   for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>(i * 31 + 7);
   double raw = 0, linked = 0;
+  int round = 0;
   for (auto _ : state) {
-    double r = RawSeconds(chunk);
-    double l = LinkSeconds(host, chunk);
+    double r = RawSeconds(chunk, host.assetsDir, round);
+    EmptyFolder(host.assetsDir);
+    double l = LinkSeconds(host, chunk, round);
+    EmptyFolder(host.assetsDir);
+    ++round;
+    if (r <= 0 || l <= 0) {
+      state.SkipWithError("a transfer failed");
+      return;
+    }
     raw += r;
     linked += l;
     state.SetIterationTime(l);
@@ -89,10 +112,10 @@ void BM_LinkUpload200MiB(benchmark::State& state) {
   const double mib = static_cast<double>(kAssets * kChunksPerAsset);
   state.counters["raw_MiBps"] = mib * static_cast<double>(state.iterations()) / raw;
   state.counters["link_MiBps"] = mib * static_cast<double>(state.iterations()) / linked;
-  state.counters["ratio"] = linked / raw;
+  state.counters["ratio"] = raw / linked;
 }
 
-BENCHMARK(BM_LinkUpload200MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LinkUpload200MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -9,10 +9,12 @@
 
 #include "model/ZvJson.h"
 #include "model/ZvProject.h"
-#include "panel/ZvEffects.h"
-#include "panel/ZvPanelContext.h"
-#include "panel/ZvWidgetFactory.h"
-#include "panel/ZvWidgetLookup.h"
+#include "panel/kit/ZvEffects.h"
+#include "panel/kit/ZvMediaViews.h"
+#include "panel/kit/ZvPanelHost.h"
+#include "panel/kit/ZvPanelState.h"
+#include "panel/kit/ZvWidgetFactory.h"
+#include "panel/kit/ZvWidgetLookup.h"
 #include "platform/gfx/GuiRuntime.h"
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiImage.h"
@@ -56,8 +58,8 @@ struct Scene {
   Scene() : canvas(kW, kH) {
     platform::EnsureGuiRuntime(platform::GuiMode::Headless);
     project = MakePage();
-    ctx.project = project;
-    factory = std::make_unique<ZvWidgetFactory>(ctx);
+    factory = std::make_unique<ZvWidgetFactory>(state, host, media);
+    factory->ApplyProject(project);
   }
   platform::UiObject* NewRoot() {
     if (root) root->Destroy();
@@ -79,7 +81,9 @@ struct Scene {
   }
   platform::UiCanvas canvas;
   std::shared_ptr<ZvProject> project;
-  ZvPanelContext ctx;
+  ZvPanelState state;
+  ZvNullPanelHost host;
+  ZvNullMediaViews media;
   std::unique_ptr<ZvWidgetFactory> factory;
   platform::UiObject* root = nullptr;
   double t = 1;

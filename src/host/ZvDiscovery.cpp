@@ -57,7 +57,13 @@ void ZvDiscovery::UdpLoop() {
   while (_running.load()) {
     platform::UdpPacket pkt;
     std::string err;
-    platform::IoStatus st = platform::UdpRecvFrom(_udp, kRecvSliceMs, &pkt, &err);
+    platform::IoStatus st;
+    if (_udp.Valid() && _udp.LocalPort() <= 0) {
+      st = platform::IoStatus::Error;  // its bind failed: it would wait for datagrams forever
+      err = "socket not bound";
+    } else {
+      st = platform::UdpRecvFrom(_udp, kRecvSliceMs, &pkt, &err);
+    }
     if (!_running.load()) break;
     if (st == platform::IoStatus::Timeout) continue;
     if (st != platform::IoStatus::Ok) {

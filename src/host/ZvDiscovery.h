@@ -33,8 +33,8 @@ class ZvDiscovery {
   ZvDiscovery(const ZvDiscovery&) = delete;
   ZvDiscovery& operator=(const ZvDiscovery&) = delete;
 
-  // Takes the discovery socket (it may be invalid when its bind failed: the loop rebuilds it) and
-  // starts the discovery and beacon threads.
+  // Takes the discovery socket and starts the discovery and beacon threads. A socket that is not
+  // bound, or not valid, fails its first receive, so the loop rebuilds it.
   void Start(platform::Socket udp);
   // Ends both threads and joins them; the socket is never rebuilt after this.
   void Stop();

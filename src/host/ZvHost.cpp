@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "host/ZvActionEngine.h"
+#include "host/ZvAssetUpload.h"
 #include "host/ZvCmdSetRunner.h"
 #include "host/ZvDeviceSeam.h"
 #include "host/ZvDiag.h"
@@ -22,12 +23,14 @@
 #include "platform/sys/DeviceFacts.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/WorkerPool.h"
-
-using zvlookup::Ref;
+#include "platform/text/Utf8.h"
 
 namespace {
 constexpr int kListenBacklog = 16;
-}
+
+std::string ShownText(const std::string& text) { return std::string(platform::Utf8Head(text, ZvHost::kMaxShownText)); }
+
+}  // namespace
 
 ZvHost::ZvHost() : ZvHost(platform::SharedPool()) {}
 
@@ -74,6 +77,9 @@ void ZvHost::Start() {
   ResolveDataDir();
   std::string err;
   if (!_store.EnsureFolders(&err)) ZvLog::W("{0}", "数据目录创建失败: " + err);
+  // Left behind by uploads that a crash or a kill interrupted; this process's own come later.
+  const platform::Clock& clock = platform::GetClock();
+  ZvAssetUpload::RemoveStaleParts(AssetsDir(), clock.UtcMs() - static_cast<int64_t>(clock.RealTime() * 1000));
 
   LoadSettings();
   LoadLocalProject();
@@ -94,9 +100,13 @@ void ZvHost::Start() {
 
 void ZvHost::Stop() {
   SaveSettings();
+  _store.FlushSettings();
   // Delays, run targets and command-set steps still queued are dropped from here on.
   _life->Stop();
   _main.Close();
+  // Polls stop starting and ping programs end now; other exchanges still running finish on
+  // their own within their time limits, and nothing waits for them.
+  _devices->Stop();
   _stopped = true;
   if (!_running) return;
   _running = false;
@@ -116,16 +126,22 @@ void ZvHost::PostMain(std::function<void()> item) { _main.Post(std::move(item));
 
 void ZvHost::ApplyStateOnMain(const std::string& ctl, bool on, const std::string& text, const std::string& fill,
                               const std::string& image) {
+  uint64_t ticket = _display.PutState(ctl, ZvDisplaySlots::State{on, ShownText(text), fill, image});
   // The queue dies with the host, so the item may hold the host itself.
-  PostMain([this, ctl, on, text, fill, image] {
-    if (onApplyState) onApplyState(ctl, on, text, fill, image);
+  PostMain([this, ctl, ticket] {
+    auto s = _display.TakeState(ctl, ticket);
+    if (s && onApplyState) onApplyState(ctl, s->on, s->text, s->fill, s->image);
   });
 }
 
 void ZvHost::ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal,
                              double val, bool hasSpan, double span) {
-  PostMain([this, ctl, text, tc, hasVal, val, hasSpan, span] {
-    if (onApplyRead) onApplyRead(ctl, text, tc, hasVal, static_cast<float>(val), hasSpan, static_cast<float>(span));
+  uint64_t ticket = _display.PutRead(ctl, ZvDisplaySlots::Read{ShownText(text), tc, hasVal, val, hasSpan, span});
+  PostMain([this, ctl, ticket] {
+    auto r = _display.TakeRead(ctl, ticket);
+    if (r && onApplyRead)
+      onApplyRead(ctl, r->text, r->textColor, r->hasVal, static_cast<float>(r->val), r->hasSpan,
+                  static_cast<float>(r->span));
   });
 }
 
@@ -189,8 +205,8 @@ bool ZvHost::LoadSettings() {
 void ZvHost::SaveSettings() {
   // Also before Start (a host stopped without starting): never the working folder.
   ResolveDataDir();
-  std::string err;
-  if (!_store.WriteSettings(CurrentPageId, _echoViewOn, &err)) ZvLog::W("{0}", "设置保存失败: " + err);
+  // The UI thread never waits on the disk: the writer keeps only the latest settings.
+  _store.QueueSettings(CurrentPageId, _echoViewOn);
 }
 
 void ZvHost::LoadLocalProject() {
@@ -243,6 +259,8 @@ void ZvHost::ApplyProjectOnMain(std::shared_ptr<const ZvProject> project, const 
 
 void ZvHost::SetCurrentPage(const std::string& pageId) {
   SetCurrentPageId(pageId);
+  // Its buttons can be clicked from now on: their sounds load off the UI thread.
+  PrepareSoundsOf(pageId);
   if (pageId.empty() || IsOverlayPage(pageId) || pageId == _lastPage) return;
   _lastPage = pageId;
   SaveSettings();
@@ -272,6 +290,7 @@ std::string ZvHost::HomePageId() const {
 }
 
 void ZvHost::NotePopupOpened(const std::string& pageId) {
+  PrepareSoundsOf(pageId);
   if (std::find(_popupStack.begin(), _popupStack.end(), pageId) == _popupStack.end()) _popupStack.push_back(pageId);
 }
 
@@ -339,20 +358,30 @@ int ZvHost::CountRunActions() const {
   return project ? ZvLookup::CountRunActions(*project) : 0;
 }
 
+std::string ZvHost::SoundPathOf(const ZvProject* project, const ZvWidget& widget) const {
+  if (widget.sound.empty()) return {};
+  std::string ext = "wav";
+  if (const ZvAssetMeta* meta = project ? project->AssetOf(widget.sound) : nullptr; meta && !meta->ext.empty())
+    ext = meta->ext;
+  // Only a plain file name may name a file in the asset folder.
+  std::string file = widget.sound + "." + ext;
+  if (!platform::IsPlainFileName(file)) return {};
+  return platform::JoinPath(AssetsDir(), file);
+}
+
 void ZvHost::PlayWidgetSound(const ZvWidget* widget) {
   if (!widget || widget->sound.empty()) return;
-  std::string ext = "wav";
-  if (auto project = Project()) {
-    for (const auto& [hash, meta] : project->assets)
-      if (hash == widget->sound) {
-        if (!Ref(meta).ext.empty()) ext = Ref(meta).ext;
-        break;
-      }
-  }
-  // Only a plain file name may name a file in the asset folder.
-  std::string file = widget->sound + "." + ext;
-  if (!platform::IsPlainFileName(file)) return;
-  _sound->PlayFile(platform::JoinPath(AssetsDir(), file), widget->soundVolume);
+  const std::string path = SoundPathOf(Project().get(), *widget);
+  if (!path.empty()) _sound->PlayFile(path, widget->soundVolume);
+}
+
+void ZvHost::PrepareSoundsOf(const std::string& pageId) {
+  auto project = Project();
+  const ZvPage* page = project && !pageId.empty() ? project->PageById(pageId) : nullptr;
+  if (!page) return;
+  for (const ZvWidget& w : page->widgets)
+    if (!w.sound.empty())
+      if (const std::string path = SoundPathOf(project.get(), w); !path.empty()) _sound->Prepare(path);
 }
 
 std::shared_ptr<const ZvWidget> ZvHost::FirstVxPlayer() const {

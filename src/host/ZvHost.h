@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/ZvDisplaySlots.h"
 #include "host/ZvHostRecords.h"
 #include "host/ZvHostStore.h"
 #include "host/ZvMainQueue.h"
@@ -44,6 +45,9 @@ class ZvHost {
   static constexpr int kRunMaxDepth = 8;
   static constexpr int kCsMaxInflight = 4096;
   static constexpr size_t kMaxPopups = 3;
+  // The longest text a state or read hand-off gives the panel (a label shows no more, and a
+  // 16 MiB reply laid out as text would stall the UI thread for seconds).
+  static constexpr size_t kMaxShownText = 4096;
 
   // The data folder; Start sets it to "Zelvane" in the persistent data folder when empty.
   std::string dataDir;
@@ -98,7 +102,7 @@ class ZvHost {
   // The worker pool (and timer) that device I/O, delays and command sets run on.
   platform::Scheduler& Pool() const { return _pool; }
 
-  // Lifecycle, UI thread.
+  // Lifecycle, UI thread. Stop returns once the last settings are on disk.
   void Start();
   void Stop();
   void Tick();
@@ -115,7 +119,9 @@ class ZvHost {
   void ToastMsg(const std::string& text);
   // Queues an item for the UI thread; dropped after Stop. Any thread.
   void PostMain(std::function<void()> item);
-  // Queue the panel's onApplyState / onApplyRead with these values (no freeze test). Any thread.
+  // Queue the panel's onApplyState / onApplyRead with these values (no freeze test). A result
+  // still waiting for the UI thread is replaced by a newer one for the same widget; a text is
+  // cut to its first kMaxShownText bytes (at a character boundary). Any thread.
   void ApplyStateOnMain(const std::string& ctl, bool on, const std::string& text, const std::string& fill,
                         const std::string& image);
   void ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal, double val,
@@ -123,6 +129,7 @@ class ZvHost {
 
   // Files.
   bool LoadSettings();
+  // Queues settings.json for the background writer; Stop waits for it.
   void SaveSettings();
   void LoadLocalProject();
   std::string ProjectJsonPath() const;
@@ -176,6 +183,7 @@ class ZvHost {
   std::shared_ptr<const ZvWidget> FindWidgetById(const std::string& widgetId) const;
   std::shared_ptr<const ActionList> ClickActionsOf(const std::string& pageId, const std::string& widgetId) const;
   int CountRunActions() const;
+  // Plays the widget's click sound if it is loaded (it starts loading otherwise). UI thread.
   void PlayWidgetSound(const ZvWidget* widget);
   std::shared_ptr<const ZvWidget> FirstVxPlayer() const;
   int VxWinOf(const ZvWidget* player) const;
@@ -190,6 +198,10 @@ class ZvHost {
   void SetProject(std::shared_ptr<const ZvProject> project);
   // Sets CurrentPageId and its snapshot. UI thread.
   void SetCurrentPageId(const std::string& pageId);
+  // The file of the widget's click sound in the asset folder, "" when it has none.
+  std::string SoundPathOf(const ZvProject* project, const ZvWidget& widget) const;
+  // Starts loading the click sounds of the page's widgets. UI thread.
+  void PrepareSoundsOf(const std::string& pageId);
   // Sets dataDir to "Zelvane" in the persistent data folder when it is empty.
   void ResolveDataDir();
   const std::shared_ptr<ZvHostLife>& Life() const { return _life; }
@@ -202,6 +214,7 @@ class ZvHost {
   bool _running = false;
   bool _stopped = false;
   ZvMainQueue _main;
+  ZvDisplaySlots _display;
   mutable std::mutex _pageLock;
   std::string _pageSnapshot;
   mutable std::mutex _projLock;

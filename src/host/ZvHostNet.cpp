@@ -22,13 +22,14 @@ bool ZvHostNet::OpenListener(int port, int backlog, std::string* err) {
 }
 
 bool ZvHostNet::OpenUdp(int port, std::string* err) {
-  _udp = platform::UdpOpen(port, false, err);
-  return _udp.Valid();
+  bool bound = false;
+  _udp = platform::UdpOpenKeepUnbound(port, &bound, err);
+  return bound;
 }
 
 void ZvHostNet::StartThreads() {
   _link->Start(std::move(_listener));
-  _discovery->Start(std::move(_udp));
+  if (_udp.Valid()) _discovery->Start(std::move(_udp));
 }
 
 void ZvHostNet::Shutdown() {

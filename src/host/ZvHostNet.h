@@ -20,12 +20,13 @@ class ZvHostNet {
 
   // Opens the TCP listener; false with the reason when the port cannot be bound.
   bool OpenListener(int port, int backlog, std::string* err);
-  // Opens the discovery socket; false with the reason on failure (discovery then keeps
-  // rebuilding it once a second).
+  // Opens the discovery socket; false with the reason when it cannot be bound. A socket that
+  // exists but is not bound is kept: discovery rebuilds it once a second.
   bool OpenUdp(int port, std::string* err);
+  // The discovery socket exists (bound or not).
   bool HasUdp() const { return _udp.Valid(); }
 
-  // Starts the accept loop, the discovery loop and the beacon loop.
+  // Starts the accept loop, and the discovery and beacon loops when the discovery socket exists.
   void StartThreads();
   // Closes the sockets and every peer, and joins the threads.
   void Shutdown();

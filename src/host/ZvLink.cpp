@@ -5,13 +5,14 @@
 #include "host/ZvLinkHost.h"
 #include "host/ZvLinkMessages.h"
 #include "host/ZvProto.h"
+#include "platform/net/FrameCodec.h"
 #include "platform/net/Tcp.h"
 
 namespace {
 constexpr size_t kReadChunk = 65536;
 }
 
-ZvLink::ZvLink(ZvLinkHost& host, ZvLinkSendLimits limits)
+ZvLink::ZvLink(ZvLinkHost& host, ZvLinkLimits limits)
     : _host(host), _limits(limits), _messages(std::make_unique<ZvLinkMessages>(*this, host)) {}
 
 ZvLink::~ZvLink() { Stop(); }
@@ -30,13 +31,15 @@ void ZvLink::Stop() {
   if (_acceptThread.joinable()) _acceptThread.join();
   _listener.Close();
 
-  std::map<int, ZvLinkPeerPtr> peers;
+  std::map<int, ZvLinkPeerPtr> peers, closing;
   {
     std::lock_guard<std::mutex> g(_lock);
     peers.swap(_clients);
+    closing.swap(_closing);
     _byPid.clear();
   }
   for (auto& [conn, peer] : peers) peer->Shutdown();
+  for (auto& [conn, peer] : closing) peer->Shutdown();
 
   std::vector<std::thread> threads;
   {
@@ -57,6 +60,15 @@ void ZvLink::AcceptLoop() {
     platform::Socket s = platform::TcpAccept(_listener, &ip);
     if (!s.Valid()) break;  // the listener was shut down or failed
     JoinFinished();
+    size_t open = 0;
+    {
+      std::lock_guard<std::mutex> g(_threadsLock);
+      open = _readers.size();
+    }
+    if (open >= static_cast<size_t>(_limits.maxConnections)) {
+      _host.LogWarning("连接数已达上限 " + std::to_string(_limits.maxConnections) + "，已关闭新连接: " + ip);
+      continue;  // the socket closes here
+    }
     AddPeer(std::move(s), ip);
   }
 }
@@ -87,21 +99,25 @@ void ZvLink::JoinFinished() {
 }
 
 void ZvLink::ClientLoop(ZvLinkPeerPtr peer) {
-  ZvFrameReader reader(static_cast<size_t>(ZvProto::MaxFrame));
+  platform::FrameReader reader(static_cast<uint32_t>(ZvProto::MaxFrame));
+  bool peerClosed = false;  // an orderly end of stream from the peer, not a fault or a shutdown
   try {
     while (_running.load() || !_stopped.load()) {
-      char* at = reader.PrepareWrite(kReadChunk);
+      std::span<char> room = reader.WriteRoom(kReadChunk);
       size_t got = 0;
       std::string err;
-      platform::IoStatus st = platform::RecvSome(peer->Sock(), at, kReadChunk, -1, &got, &err);
-      if (st != platform::IoStatus::Ok || got == 0) break;
+      platform::IoStatus st = platform::RecvSome(peer->Sock(), room.data(), room.size(), -1, &got, &err);
+      if (st != platform::IoStatus::Ok || got == 0) {
+        peerClosed = st == platform::IoStatus::Closed && !peer->Sock().IsShutdown();
+        break;
+      }
       reader.Commit(got);
       bool tooLong = false;
       for (;;) {
-        ZvFrameReader::Frame f;
+        platform::FrameReader::Frame f;
         auto r = reader.Next(&f);
-        if (r == ZvFrameReader::Result::NeedMore) break;
-        if (r == ZvFrameReader::Result::TooLong) {
+        if (r == platform::FrameReader::Result::NeedMore) break;
+        if (r == platform::FrameReader::Result::TooLong) {
           tooLong = true;  // "帧长度非法": the stream cannot be followed any further
           break;
         }
@@ -117,9 +133,24 @@ void ZvLink::ClientLoop(ZvLinkPeerPtr peer) {
   } catch (const std::exception&) {
   } catch (...) {
   }
+  // Replies of finished uploads are queued before the writer is told to stop.
   _messages->PeerGone(peer);
-  DropClient(peer);
-  peer->StopWriter();
+  if (peerClosed) {
+    // A peer that half-closed after its requests still reads: its replies go out first, as long
+    // as it keeps taking bytes (Stop cuts this short).
+    {
+      std::lock_guard<std::mutex> g(_lock);
+      _closing[peer->Conn()] = peer;
+    }
+    Unregister(peer);
+    peer->StopWriter();
+    peer->Shutdown();
+    std::lock_guard<std::mutex> g(_lock);
+    _closing.erase(peer->Conn());
+  } else {
+    DropClient(peer);
+    peer->StopWriter();
+  }
 
   std::lock_guard<std::mutex> g(_threadsLock);
   auto it = _readers.find(peer->Conn());
@@ -141,6 +172,11 @@ void ZvLink::SendJson(const ZvLinkPeerPtr& peer, const Json& msg) {
 
 void ZvLink::DropClient(const ZvLinkPeerPtr& peer) {
   if (!peer) return;
+  peer->Shutdown();
+  Unregister(peer);
+}
+
+void ZvLink::Unregister(const ZvLinkPeerPtr& peer) {
   bool wasReady = false;
   std::string name;
   {
@@ -156,7 +192,6 @@ void ZvLink::DropClient(const ZvLinkPeerPtr& peer) {
       name = peer->info.name;
     }
   }
-  peer->Shutdown();
   // Peers closed by Stop leave without a word, also a reader that ends while Stop runs.
   if (wasReady && !_stopped.load()) {
     _host.LogLine("客户端断开: " + name);

@@ -21,7 +21,7 @@ using ZvLinkPeerPtr = std::shared_ptr<ZvLinkPeer>;
 
 class ZvLink {
  public:
-  explicit ZvLink(ZvLinkHost& host, ZvLinkSendLimits limits = {});
+  explicit ZvLink(ZvLinkHost& host, ZvLinkLimits limits = {});
   ~ZvLink();
   ZvLink(const ZvLink&) = delete;
   ZvLink& operator=(const ZvLink&) = delete;
@@ -39,6 +39,7 @@ class ZvLink {
   void SendJson(const ZvLinkPeerPtr& peer, const Json& msg);
   // Unregisters and shuts one peer down; a ready peer's leave is logged and broadcast.
   void DropClient(const ZvLinkPeerPtr& peer);
+  const ZvLinkLimits& Limits() const { return _limits; }
   // The peers in the table now (only ready ones when asked), in connection order.
   std::vector<ZvLinkPeerPtr> SnapshotClients(bool readyOnly);
   // The connected peer registered under a hello id, or null.
@@ -61,15 +62,19 @@ class ZvLink {
   void AcceptLoop();
   void ClientLoop(ZvLinkPeerPtr peer);
   void JoinFinished();
+  // Removes the peer from the table (logged and broadcast for a ready peer) without closing it.
+  void Unregister(const ZvLinkPeerPtr& peer);
 
   ZvLinkHost& _host;
-  const ZvLinkSendLimits _limits;
+  const ZvLinkLimits _limits;
   std::unique_ptr<ZvLinkMessages> _messages;
   std::atomic<bool> _running{false};
   std::atomic<bool> _stopped{false};
 
-  std::mutex _lock;  // guards _clients and _byPid (and each peer's info)
+  std::mutex _lock;  // guards _clients, _byPid and _closing (and each peer's info)
   std::map<int, ZvLinkPeerPtr> _clients;
+  // Peers that closed their side: out of the table, their writer still sending what was queued.
+  std::map<int, ZvLinkPeerPtr> _closing;
   std::map<std::string, int> _byPid;
   std::atomic<int> _nextConn{1};
 

@@ -147,6 +147,9 @@ void ZvLinkMessages::HandleJson(const PeerPtr& peer, std::string_view text) {
   const Json* tv = Member(m, "t");
   if (!tv || !tv->is_string()) return;
   const std::string& t = tv->get_ref<const std::string&>();
+  // Assets are written behind the reader; anything else waits for them, so its reply and its
+  // effects (a project naming those assets) come after their "asset.ok", as the peer sent them.
+  if (t != ZvLinkMsg::kAssetMeta) peer->upload.Flush();
   if (t == ZvLinkMsg::kHello) {
     OnHello(peer, m);
   } else if (t == ZvLinkMsg::kHb) {
@@ -175,15 +178,19 @@ void ZvLinkMessages::HandleJson(const PeerPtr& peer, std::string_view text) {
 }
 
 void ZvLinkMessages::HandleBinary(const PeerPtr& peer, std::string_view bytes) {
-  auto done = peer->upload.Binary(_store, bytes);
-  if (!done) return;
-  Json ok = {{"t", ZvLinkMsg::kAssetOk}, {"hash", done->hash}, {"w", done->w}, {"h", done->h},
-             {"size", done->size},       {"ok", done->ok}};
-  if (!done->ok) ok["err"] = done->err;
-  Send(peer, ok);
+  // Called on the upload's writer thread, which ends before the peer's reader lets the peer go.
+  std::weak_ptr<ZvLinkPeer> weak = peer;
+  peer->upload.Binary(_store, bytes, [weak](const ZvAssetDone& done) {
+    auto p = weak.lock();
+    if (!p) return;
+    Json ok = {{"t", ZvLinkMsg::kAssetOk}, {"hash", done.hash}, {"w", done.w}, {"h", done.h},
+               {"size", done.size},        {"ok", done.ok}};
+    if (!done.ok) ok["err"] = done.err;
+    Send(p, ok);
+  });
 }
 
-void ZvLinkMessages::PeerGone(const PeerPtr& peer) { peer->upload.Abandon(_store); }
+void ZvLinkMessages::PeerGone(const PeerPtr& peer) { peer->upload.Close(); }
 
 void ZvLinkMessages::OnHello(const PeerPtr& peer, const Json& m) {
   ZvLinkPeerInfo info = _link.InfoOf(peer);
@@ -291,15 +298,10 @@ void ZvLinkMessages::OnAssetReq(const PeerPtr& peer, const Json& m) {
     _host.LogWarning("资源过大，无法发送: " + name + " (" + std::to_string(size) + " 字节)");
     return;
   }
-  std::string err;
-  auto data = platform::ReadFile(path, &err, static_cast<size_t>(ZvProto::MaxFrame));
-  if (!data) return;
-  Send(peer, Json{{"t", ZvLinkMsg::kAsset},
-                  {"hash", hash},
-                  {"name", name},
-                  {"ext", ext},
-                  {"size", static_cast<int64_t>(data->size())}});
-  peer->SendRaw(ZvFrameKind::kRaw, std::move(*data));
+  // The writer reads the file when it gets to it; "asset" names the size of what it then sends.
+  peer->SendFile(path, static_cast<uint32_t>(ZvProto::MaxFrame), [hash, name, ext](int64_t bytes) {
+    return ZvJson::Dump(Json{{"t", ZvLinkMsg::kAsset}, {"hash", hash}, {"name", name}, {"ext", ext}, {"size", bytes}});
+  });
 }
 
 void ZvLinkMessages::OnEchoReq(const PeerPtr& peer, const Json& m) {
@@ -356,8 +358,23 @@ void ZvLinkMessages::OnTest(const PeerPtr& peer, const Json& m) {
   std::string target = Text(m, "target", "");
   std::string data = Text(m, "data", "");
   std::string format = Text(m, "format", "ascii");
+  const int cap = _link.Limits().maxPendingTests;
+  if (peer->pendingTests.fetch_add(1) >= cap) {
+    // A peer that sends tests faster than its devices answer gets told at once instead of
+    // filling the worker pool's queue.
+    peer->pendingTests.fetch_sub(1);
+    Send(peer, Json{{"t", ZvLinkMsg::kTestResult},
+                    {"target", target},
+                    {"ok", false},
+                    {"err", "测试请求过多（同时最多 " + std::to_string(cap) + " 个），请稍后再试"},
+                    {"reply", ""},
+                    {"replyHex", ""}});
+    return;
+  }
+  // Frees the peer's slot when the item has run, and also when the pool drops it unrun.
+  auto slot = std::shared_ptr<void>(nullptr, [peer](void*) { peer->pendingTests.fetch_sub(1); });
   ZvLinkHost* host = &_host;
-  host->RunOnPool([host, peer, target, data, format] {
+  host->RunOnPool([host, peer, slot, target, data, format]() mutable {
     ZvLinkSendResult r;
     try {
       r = host->SendToTarget(target, data, format);
@@ -368,12 +385,14 @@ void ZvLinkMessages::OnTest(const PeerPtr& peer, const Json& m) {
       r.ok = false;
       r.error = "发送异常";
     }
-    Send(peer, Json{{"t", ZvLinkMsg::kTestResult},
-                    {"target", target},
-                    {"ok", r.ok},
-                    {"err", r.error},
-                    {"reply", r.text},
-                    {"replyHex", ""}});
+    Json result = {{"t", ZvLinkMsg::kTestResult},
+                   {"target", target},
+                   {"ok", r.ok},
+                   {"err", r.error},
+                   {"reply", r.text},
+                   {"replyHex", ""}};
+    slot.reset();  // an answer sent is an exchange no longer pending
+    Send(peer, result);
   });
 }
 

@@ -39,6 +39,12 @@ int ZvJson::NestingDepth(std::string_view text, int limit) {
 
 std::optional<Json> ZvJson::Parse(std::string_view text, std::string* err) {
   try {
+    // The JSON library takes a NUL byte for the end of the input, so "{...}\0junk" would read as
+    // the object alone. A raw NUL is never part of JSON text (inside a string it must be escaped).
+    if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
+      if (err) *err = "not JSON: NUL byte at offset " + std::to_string(nul);
+      return std::nullopt;
+    }
     if (NestingDepth(text, kMaxDepth) > kMaxDepth) {
       if (err) *err = "JSON nesting deeper than " + std::to_string(kMaxDepth);
       return std::nullopt;

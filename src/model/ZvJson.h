@@ -19,8 +19,8 @@ struct ZvJson {
   static std::string Dump(const Json& value);
 
   // Parses JSON text. Ill-formed UTF-8 bytes are first decoded to U+FFFD. Of duplicate keys the
-  // last value wins. Fails (none, with a reason in *err when given) on text that is not JSON or
-  // that nests deeper than kMaxDepth. Never throws.
+  // last value wins. Fails (none, with a reason in *err when given) on text that is not JSON
+  // (a NUL byte anywhere included) or that nests deeper than kMaxDepth. Never throws.
   static std::optional<Json> Parse(std::string_view text, std::string* err);
 
   // The deepest nesting of objects and arrays in the text (strings skipped); stops counting

@@ -167,6 +167,8 @@ struct ZvWidget {
 
   // The type is "qzora".
   bool IsQz() const { return type == "qzora"; }
+  // The command a Qzora server takes for a playback command word; empty: the word has none.
+  static std::string QzCmd(std::string_view word);
 
   // The actions of one event; an empty list when the event has none.
   const std::vector<ZvAction>& ActionsOf(std::string_view event) const;
@@ -174,5 +176,7 @@ struct ZvWidget {
   // Reads one widget object with its fix-ups. Throws ZvReadFault when the element is not an
   // object, on a bad action element or value, and on an integer outside 32 bits.
   static ZvWidget FromJObject(const Json& o);
+  // The same into a record that holds every default (the page reader builds its list in place).
+  static void ReadInto(const Json& o, ZvWidget& w);
   bool operator==(const ZvWidget&) const = default;
 };

@@ -7,21 +7,17 @@
 #include "host/ZvSoundPlayer.h"
 #include "model/ZvLog.h"
 #include "model/ZvProject.h"
-#include "panel/ZvColor.h"
-#include "panel/ZvEffects.h"
 #include "panel/ZvEmptyState.h"
-#include "panel/ZvFling.h"
-#include "panel/ZvFont.h"
-#include "panel/ZvPages.h"
-#include "panel/ZvPanelContext.h"
-#include "panel/ZvPanelEnv.h"
-#include "panel/ZvPopups.h"
-#include "panel/ZvScrollBoxes.h"
-#include "panel/ZvSkin.h"
-#include "panel/ZvStateDisplay.h"
-#include "panel/ZvTabBars.h"
-#include "panel/ZvToast.h"
-#include "panel/ZvWidgetFactory.h"
+#include "panel/ZvPanelHostAdapter.h"
+#include "panel/ZvPanelParts.h"
+#include "panel/kit/ZvColor.h"
+#include "panel/kit/ZvEchoViews.h"
+#include "panel/kit/ZvEffects.h"
+#include "panel/kit/ZvFont.h"
+#include "panel/kit/ZvMediaViews.h"
+#include "panel/kit/ZvSkin.h"
+#include "panel/kit/ZvStateDisplay.h"
+#include "panel/kit/ZvToast.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DeviceFacts.h"
 #include "platform/sys/WorkerPool.h"
@@ -38,38 +34,57 @@ ZvClient::ZvClient(platform::UiCanvas& canvas, platform::Scheduler& pool)
   _canvas.Root()->SetName("ZvCanvas");
   _canvas.SetScaleFactor(1);
   _canvas.SetClearColor(ZvColor::FallbackPage);
-  _canvas.onBack = [this] { NoteBackKey(); };
+  _canvas.onBack = [self = _self.Handle()] {
+    if (ZvClient* c = self.Get()) c->NoteBackKey();
+  };
   _host = std::make_unique<ZvHost>(pool);
   _host->hostName = platform::Device().deviceName + " Pad端";
   _host->SetDeviceSeam(MakeDeviceBridge(*_host));
   _host->SetSoundSeam(std::make_shared<ZvSoundPlayer>());
-  WirePages();
+  _hostCalls = std::make_unique<ZvPanelHostAdapter>(*_host);
+  _echo = std::make_unique<ZvNullEchoViews>();
+  _media = std::make_unique<ZvNullMediaViews>();
+  _parts = std::make_unique<ZvPanelParts>(_canvas, _state, *_hostCalls, *_echo, *_media, _diag);
   WireHostCallbacks();
 }
 
-ZvClient::~ZvClient() {
-  // Echo streams stop here once they exist; then the host saves its settings and closes.
+void ZvClient::Stop() {
+  if (_stopped) return;
+  _stopped = true;
+  _echo->StopStreams();
+  // Then the host saves its settings and closes.
   _host->Stop();
+}
+
+ZvClient::~ZvClient() {
+  Stop();
   // Destroying the host waits for worker items still inside an action; they may ask the panel
   // (the slider maxima, for example), so the host goes before the panel's own parts.
   _host.reset();
-  // The page tree outlives the panel on the canvas; its handlers call into the panel.
-  if (_pageRoot) _pageRoot->Destroy();
+  // The parts next, while the seams and the host calls they hold still exist; the page tree goes
+  // with the pages.
+  _parts.reset();
 }
+
+ZvPages& ZvClient::Pages() { return _parts->Pages(); }
+ZvPopups& ZvClient::Popups() { return _parts->Popups(); }
+ZvTabBars& ZvClient::Tabs() { return _parts->Tabs(); }
+ZvScrollBoxes& ZvClient::Boxes() { return _parts->Boxes(); }
+ZvWidgetFactory& ZvClient::Widgets() { return _parts->Widgets(); }
 
 void ZvClient::WireHostCallbacks() {
   ZvHost& h = *_host;
   h.onApplyProject = [this](std::shared_ptr<const ZvProject> p, const std::string& pageId) {
     OnApplyProject(std::move(p), pageId);
   };
-  h.onGotoPage = [this](const std::string& pageId) { _pages->ShowPage(pageId); };
-  h.onOpenPopup = [this](const std::string& pageId) { _popups->OpenPopup(pageId); };
-  h.onClosePopup = [this] { _popups->ClosePopup(); };
+  h.onGotoPage = [this](const std::string& pageId) { Pages().ShowPage(pageId); };
+  h.onOpenPopup = [this](const std::string& pageId) { Popups().OpenPopup(pageId); };
+  h.onClosePopup = [this] { Popups().ClosePopup(); };
   h.onApplyState = [this](const std::string& id, bool on, const std::string& text, const std::string& fill,
-                          const std::string& image) { _widgets->Display().ApplyState(id, on, text, fill, image); };
+                          const std::string& image) { Widgets().Display().ApplyState(id, on, text, fill, image); };
   h.onApplyRead = [this](const std::string& id, const std::string& text, const std::string& textColor, bool hasValue,
                          float value, bool hasSpan, float span) {
-    _widgets->Display().ApplyRead(id, text, textColor, hasValue, value, hasSpan, span);
+    Widgets().Display().ApplyRead(id, text, textColor, hasValue, value, hasSpan, span);
   };
   h.onStatus = [this](const std::string& text) { statusText = text; };
   h.onToast = [this](const std::string& text) { Toast(text, 3); };
@@ -77,9 +92,9 @@ void ZvClient::WireHostCallbacks() {
   h.onMediaQuery = [](const std::string&, bool) {};
   h.onEchoChanged = [](const std::string&) {};
   // Asked on the thread that runs a "send"; the slider maxima have their own lock.
-  h.onGetMaxValue = [this](const std::string& id, float designMax) { return _widgets->MaxValueOf(id, designMax); };
-  h.onSetWidget = [this](const std::string& id, int vis, int en) { _widgets->Skin().ApplySetWidget(id, vis, en); };
-  h.onSetTab = [this](const std::string& barId, const std::string& tabId) { _tabs->ApplySetWidgetTab(barId, tabId); };
+  h.onGetMaxValue = [this](const std::string& id, float designMax) { return Widgets().MaxValueOf(id, designMax); };
+  h.onSetWidget = [this](const std::string& id, int vis, int en) { Widgets().Skin().ApplySetWidget(id, vis, en); };
+  h.onSetTab = [this](const std::string& barId, const std::string& tabId) { Tabs().ApplySetWidgetTab(barId, tabId); };
   h.onVxWin = [](const std::string&) { return 0; };
 }
 
@@ -98,34 +113,28 @@ void ZvClient::Frame() {
   _host->Tick();
   if (_backPressed && HasPopup()) _host->UiBack();
   _backPressed = false;
-  PumpThumbs();
+  _media->PumpThumbs();
   UpdateEmptyState();
-  ApplyCanvasScale();
-  _boxes->TickScrollFling(frameSeconds);
-  UpdateButtonFade();
-  ApplyFx();
+  _parts->Layout().ApplyCanvasScale(Pages().PageRoot());
+  Boxes().TickScrollFling(frameSeconds);
+  Widgets().Effects().UpdateButtonFade();
+  Widgets().Effects().ApplyFx();
   _diag.PerfTick(frameSeconds, now, ZvEchoFrameStats{});
   if (now - _echoVisT > kEchoSyncSeconds) {
     _echoVisT = now;
-    SyncEchoViews();
+    _echo->SyncEchoViews();
   }
 }
-
-// The media grids' thumbnail downloads arrive with the media subsystem.
-void ZvClient::PumpThumbs() {}
-
-// Echo views keep their streams in step with their visibility once the echo subsystem exists.
-void ZvClient::SyncEchoViews() {}
 
 void ZvClient::Toast(const std::string& text, float seconds) {
   if (!_toast) _toast = std::make_unique<ZvToast>(_canvas.Root());
   _toast->Toast(text, seconds);
 }
 
-bool ZvClient::HasPopup() const { return _popups->HasPopup(); }
+bool ZvClient::HasPopup() const { return _parts->Popups().HasPopup(); }
 
 void ZvClient::UpdateEmptyState() {
-  const bool noProject = !_proj;
+  const bool noProject = !_state.project;
   if (noProject && !_empty) _empty = std::make_unique<ZvEmptyState>(*_canvas.Root(), kEmptyTitle, kEmptyWait);
   if (!_empty) return;
   _empty->SetShown(noProject);
@@ -133,8 +142,5 @@ void ZvClient::UpdateEmptyState() {
 }
 
 void ZvClient::OnApplyProject(std::shared_ptr<const ZvProject> project, const std::string& pageId) {
-  _pages->OnApplyProject(std::move(project), pageId);
+  Pages().OnApplyProject(std::move(project), pageId);
 }
-
-void ZvClient::UpdateButtonFade() { _widgets->Effects().UpdateButtonFade(); }
-void ZvClient::ApplyFx() { _widgets->Effects().ApplyFx(); }

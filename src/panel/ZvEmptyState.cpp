@@ -1,8 +1,8 @@
 // The empty state shown while the panel has no project.
 #include "panel/ZvEmptyState.h"
 
-#include "panel/ZvColor.h"
-#include "panel/ZvFont.h"
+#include "panel/kit/ZvColor.h"
+#include "panel/kit/ZvFont.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiText.h"
@@ -34,26 +34,31 @@ platform::UiText* AddLine(platform::UiObject& parent, const char* name, const st
 }  // namespace
 
 ZvEmptyState::ZvEmptyState(platform::UiObject& canvasRoot, const std::string& title, const std::string& wait) {
-  _root = canvasRoot.AddChild("ZvEmptyState");
-  _root->Stretch();
-  auto* bg = _root->AddComponent<platform::UiImage>();
+  platform::UiObject* root = canvasRoot.AddChild("ZvEmptyState");
+  root->Stretch();
+  auto* bg = root->AddComponent<platform::UiImage>();
   bg->SetColor(ZvColor::FallbackPage);
   bg->SetRaycastTarget(false);
-  AddLine(*_root, "Title", title, 64, {0.91f, 0.93f, 0.96f, 1}, 70, true);
-  AddLine(*_root, "Wait", wait, 34, {0.239f, 0.741f, 0.961f, 1}, -10, false);
-  _hostLine = AddLine(*_root, "Host", "", 22, {0.478f, 0.529f, 0.596f, 1}, -84, false);
+  AddLine(*root, "Title", title, 64, {0.91f, 0.93f, 0.96f, 1}, 70, true);
+  AddLine(*root, "Wait", wait, 34, {0.239f, 0.741f, 0.961f, 1}, -10, false);
+  _hostLine = AddLine(*root, "Host", "", 22, {0.478f, 0.529f, 0.596f, 1}, -84, false);
+  _root = root;
 }
 
 void ZvEmptyState::SetShown(bool shown) {
-  if (shown == Shown()) return;
-  _root->SetActive(shown);
-  if (shown) _root->SetAsLastSibling();
+  platform::UiObject* root = _root.Get();
+  if (!root || shown == Shown()) return;
+  root->SetActive(shown);
+  if (shown) root->SetAsLastSibling();
 }
 
-bool ZvEmptyState::Shown() const { return _root->ActiveSelf(); }
+bool ZvEmptyState::Shown() const {
+  const platform::UiObject* root = _root.Get();
+  return root && root->ActiveSelf();
+}
 
 void ZvEmptyState::SetHostLine(const std::string& text) {
   if (text == _hostLast) return;
   _hostLast = text;
-  _hostLine->SetText(text);
+  if (platform::UiText* line = _hostLine.Get()) line->SetText(text);
 }

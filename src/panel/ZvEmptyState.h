@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/ui/UiRef.h"
+
 namespace platform {
 class UiObject;
 class UiText;
@@ -20,10 +22,10 @@ class ZvEmptyState {
   // Copies the status into the third line when it changed.
   void SetHostLine(const std::string& text);
 
-  platform::UiObject* Root() const { return _root; }
+  platform::UiObject* Root() const { return _root.Get(); }
 
  private:
-  platform::UiObject* _root = nullptr;
-  platform::UiText* _hostLine = nullptr;
+  platform::UiRef<platform::UiObject> _root;
+  platform::UiRef<platform::UiText> _hostLine;
   std::string _hostLast;
 };

@@ -6,21 +6,42 @@
 #include "model/ZvLog.h"
 #include "model/ZvPage.h"
 #include "model/ZvProject.h"
-#include "panel/ZvColor.h"
+#include "panel/ZvCanvasLayout.h"
 #include "panel/ZvFling.h"
-#include "panel/ZvPanelEnv.h"
-#include "panel/ZvPopups.h"
 #include "panel/ZvScrollBoxes.h"
 #include "panel/ZvTabBars.h"
-#include "panel/ZvWidgetLookup.h"
+#include "panel/kit/ZvColor.h"
+#include "panel/kit/ZvEchoViews.h"
+#include "panel/kit/ZvMediaViews.h"
+#include "panel/kit/ZvPanelHost.h"
+#include "panel/kit/ZvPanelState.h"
+#include "panel/kit/ZvStateDisplay.h"
+#include "panel/kit/ZvWidgetFactory.h"
+#include "panel/kit/ZvWidgetLookup.h"
 #include "platform/sys/Files.h"
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiMasks.h"
 #include "platform/ui/UiObject.h"
 
+ZvPages::ZvPages(platform::UiCanvas& canvas, ZvPanelState& state, ZvPanelHost& host, ZvWidgetFactory& widgets,
+                 ZvCanvasLayout& layout, ZvTabBars& tabs, ZvScrollBoxes& boxes, ZvFling& fling, ZvEchoViews& echo,
+                 ZvMediaViews& media)
+    : _canvas(canvas),
+      _state(state),
+      _host(host),
+      _widgets(widgets),
+      _layout(layout),
+      _tabs(tabs),
+      _boxes(boxes),
+      _fling(fling),
+      _echo(echo),
+      _media(media),
+      _popups(*this, state, host, widgets, echo) {}
+
 ZvPages::~ZvPages() {
-  if (_env.canvas) _env.canvas->Root()->StopRoutine(kAssetRoutineKey);
+  _canvas.Root()->StopRoutine(kAssetRoutineKey);
+  if (platform::UiObject* root = _pageRoot.Get()) root->Destroy();
 }
 
 std::string ZvPages::StartPageOf(const ZvProject& project, const std::string& jumpPageId) {
@@ -36,24 +57,23 @@ std::string ZvPages::StartPageOf(const ZvProject& project, const std::string& ju
 }
 
 void ZvPages::OnApplyProject(std::shared_ptr<const ZvProject> project, const std::string& jumpPageId) {
-  if (!project || !_env.proj) return;
-  *_env.proj = std::move(project);
-  const ZvProject& p = **_env.proj;
-  if (_env.projectApplied) _env.projectApplied();
-  if (_env.clearOverrides) _env.clearOverrides();
-  if (_env.designW && p.screenW > 0) *_env.designW = p.screenW;
-  if (_env.designH && p.screenH > 0) *_env.designH = p.screenH;
-  if (_env.invalidateScreenSize) _env.invalidateScreenSize();
-  if (_env.applyCanvasScale) _env.applyCanvasScale();
+  if (!project) return;
+  _widgets.ApplyProject(std::move(project));  // the state's project; overrides and pictures dropped
+  const ZvProject& p = *_state.project;
+  if (p.screenW > 0) _state.designW = p.screenW;
+  if (p.screenH > 0) _state.designH = p.screenH;
+  _layout.InvalidateScreenSize();
+  _layout.ApplyCanvasScale(PageRoot());
   ZvLog::I("工程就绪: {0}（{1} 页面）", p.name, int(p.pages.size()));
-  if (_env.clearSprites) _env.clearSprites();
+  // The re-layout may have loaded the background of the old page id against the new project.
+  _widgets.Sprites().Clear();
   ShowPage(StartPageOf(p, jumpPageId));
   RefreshAssetsSoon();
 }
 
 void ZvPages::ShowPage(const std::string& pageId, bool push) {
   (void)push;
-  const ZvProject* proj = _env.Project();
+  const ZvProject* proj = _state.Project();
   if (!proj) return;
   const ZvPage* pg = proj->PageById(pageId);
   if (!pg) pg = proj->PageById(proj->HomePageId());
@@ -67,36 +87,38 @@ void ZvPages::ShowPage(const std::string& pageId, bool push) {
   }
   _popups.ClearPopups();
   _fling.ClearOnShowPage();
-  if (_env.curPageId) *_env.curPageId = pg->id;
-  if (_env.setCurrentPage) _env.setCurrentPage(pg->id);
+  _state.curPageId = pg->id;
+  _host.SetCurrentPage(pg->id);
   ZvLog::I("切换页面 {0}", pg->name);
   RebuildPage();
-  if (_env.requestMediaForPage) _env.requestMediaForPage(pg);
-  if (_env.runPageEnter) _env.runPageEnter(pg);
+  _media.RequestMediaForPage(*pg);
+  _host.RunPageEnter(*pg);
 }
 
 void ZvPages::RebuildPage() {
-  const ZvProject* proj = _env.Project();
-  const ZvPage* pg = _env.CurrentPage();
-  if (!proj || !pg || !_env.canvas || !_env.pageRoot) return;
+  const ZvProject* proj = _state.Project();
+  const ZvPage* pg = _state.CurrentPage();
+  if (!proj || !pg) return;
 
-  if (platform::UiObject* old = *_env.pageRoot) old->Destroy();
-  *_env.pageRoot = nullptr;
+  if (platform::UiObject* old = _pageRoot.Get()) old->Destroy();
+  _pageRoot.Reset();
   _popups.ForgetAll();
-  if (_env.clearBuilt) _env.clearBuilt();
-  if (_env.resetEchoFullScreen) _env.resetEchoFullScreen();
+  // The built-widget table and the echo and media tables built with it go together.
+  _widgets.Table().Clear();
+  _echo.ClearForRebuild();
+  _media.ClearForRebuild();
   _tabs.OnRebuild();
   _boxes.OnRebuild();
 
-  const int dw = _env.DW(), dh = _env.DH();
-  platform::UiObject* root = _env.canvas->Root()->AddChild("Page_" + pg->id);
+  const int dw = _state.DesignW(), dh = _state.DesignH();
+  platform::UiObject* root = _canvas.Root()->AddChild("Page_" + pg->id);
   root->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
   root->SetPivot({0.5f, 0.5f});
   root->SetAnchoredPosition({0, 0});
   root->SetSizeDelta({float(dw), float(dh)});
   root->AddComponent<platform::UiRectMask>();
-  *_env.pageRoot = root;
-  if (_env.applyPageScale) _env.applyPageScale();
+  _pageRoot = root;
+  _layout.ApplyPageScale(root);
 
   platform::UiObject* bg = root->AddChild("Bg");
   bg->Stretch();
@@ -104,7 +126,7 @@ void ZvPages::RebuildPage() {
   img->SetRaycastTarget(false);
   const float a = std::clamp(pg->bgOpacity, 0, 100) / 100.0f;
   std::shared_ptr<platform::Sprite> picture;
-  if (pg->bgType == "image" && _env.spriteOf) picture = _env.spriteOf(pg->bgImage);
+  if (pg->bgType == "image") picture = _widgets.SpriteOf(pg->bgImage);
   if (picture) {
     img->SetSprite(picture);
     img->SetColor({1, 1, 1, a});
@@ -113,22 +135,22 @@ void ZvPages::RebuildPage() {
     c.a *= a;
     img->SetColor(c);
   }
-  if (_env.applyScreenBackground) _env.applyScreenBackground(pg);
+  _layout.ApplyScreenBackground(pg);
 
   for (const ZvWidget* w : ZvWidgetLookup::BuildOrder(*pg))
-    if (ZvWidgetLookup::ParentVisible(proj, w) && _env.buildWidget) _env.buildWidget(root, *w, dw, dh);
+    if (ZvWidgetLookup::ParentVisible(proj, w)) _widgets.BuildWidget(*root, *w, dw, dh);
 
-  if (_env.echoSweepOnRebuild) _env.echoSweepOnRebuild();
+  _echo.SweepAfterRebuild();
   _tabs.ApplyTabVisibility(pg);
   _tabs.RefreshTabBar(pg);
-  if (_env.refreshAllSliderLabels) _env.refreshAllSliderLabels();
-  if (_env.restartSliderLabelTick) _env.restartSliderLabelTick();
-  if (_env.ensureVxPollAll) _env.ensureVxPollAll();
+  _widgets.Display().RefreshAllSliderLabels();
+  _widgets.Display().StartSliderLabelTick(*root);
+  _media.EnsureVxPollAll();
 }
 
 int ZvPages::MissingAssetCount() const {
-  const ZvProject* proj = _env.Project();
-  const std::string dir = _env.assetsDir ? _env.assetsDir() : std::string();
+  const ZvProject* proj = _state.Project();
+  const std::string dir = _host.AssetsDir();
   if (!proj || dir.empty()) return 0;
   int missing = 0;
   for (const auto& [key, meta] : proj->assets) {
@@ -143,19 +165,20 @@ int ZvPages::MissingAssetCount() const {
 }
 
 void ZvPages::RefreshAssetsSoon() {
-  if (!_env.canvas) return;
-  platform::UiObject* owner = _env.canvas->Root();
+  platform::UiObject* owner = _canvas.Root();
   // One recount per project: the routine of an earlier project would rebuild and warn again.
   owner->StopRoutine(kAssetRoutineKey);
   const int first = MissingAssetCount();
   if (first == 0) return;
   owner->StartRoutine(kAssetRoutineKey, platform::UiWait::Seconds(kAssetRecountSeconds),
-                      [this, last = first, checks = 0]() mutable {
+                      [self = _self.Handle(), last = first, checks = 0]() mutable {
+                        ZvPages* pages = self.Get();
+                        if (!pages) return platform::UiWait::Done();
                         ++checks;
-                        const int count = MissingAssetCount();
+                        const int count = pages->MissingAssetCount();
                         if (count != last) {
                           last = count;
-                          RebuildPage();
+                          pages->RebuildPage();
                           if (count == 0) return platform::UiWait::Done();
                         }
                         if (checks >= kAssetRecountChecks) {

@@ -6,12 +6,17 @@
 #include "model/ZvLog.h"
 #include "model/ZvPage.h"
 #include "model/ZvProject.h"
-#include "panel/ZvColor.h"
-#include "panel/ZvPanelEnv.h"
-#include "panel/ZvRound.h"
-#include "panel/ZvRoundMask.h"
-#include "panel/ZvWidgetLookup.h"
+#include "panel/ZvPages.h"
 #include "panel/detail/ZvPlace.h"
+#include "panel/kit/ZvColor.h"
+#include "panel/kit/ZvEchoViews.h"
+#include "panel/kit/ZvPanelHost.h"
+#include "panel/kit/ZvPanelState.h"
+#include "panel/kit/ZvRound.h"
+#include "panel/kit/ZvRoundMask.h"
+#include "panel/kit/ZvStateDisplay.h"
+#include "panel/kit/ZvWidgetFactory.h"
+#include "panel/kit/ZvWidgetLookup.h"
 #include "platform/gfx/Sprite.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiMasks.h"
@@ -64,9 +69,8 @@ bool ZvPopups::IsPopupOpen(const std::string& pageId) const {
 }
 
 void ZvPopups::OpenPopup(const std::string& pageId) {
-  const ZvProject* proj = _env.Project();
-  platform::UiObject* pageRoot = _env.pageRoot ? *_env.pageRoot : nullptr;
-  if (!proj || !pageRoot) return;
+  const ZvProject* proj = _state.Project();
+  if (!proj || !_pages.PageRoot()) return;
   const ZvPage* pg = proj->PageById(pageId);
   if (!pg || !pg->isOverlay || IsPopupOpen(pageId)) return;
   if (int(_popups.size()) >= kMaxPopups) {
@@ -75,15 +79,15 @@ void ZvPopups::OpenPopup(const std::string& pageId) {
   }
   BuildPopupLayer(*pg);
   ZvLog::I("打开子页面（弹窗）{0}", pg->name);
-  if (_env.notePopupOpened) _env.notePopupOpened(pg->id);
-  if (_env.runPageEnter) _env.runPageEnter(pg);
+  _host.NotePopupOpened(pg->id);
+  _host.RunPageEnter(*pg);
 }
 
 void ZvPopups::BuildPopupLayer(const ZvPage& pg) {
-  platform::UiObject* pageRoot = _env.pageRoot ? *_env.pageRoot : nullptr;
-  const ZvProject* proj = _env.Project();
+  platform::UiObject* pageRoot = _pages.PageRoot();
+  const ZvProject* proj = _state.Project();
   if (!pageRoot || !proj) return;
-  const int dw = _env.DW(), dh = _env.DH();
+  const int dw = _state.DesignW(), dh = _state.DesignH();
   const ZvIRect p = PopupRect(pg, dw, dh);
   ZvIRect d{0, 0, dw, dh};
   if (!_popups.empty())
@@ -97,7 +101,7 @@ void ZvPopups::BuildPopupLayer(const ZvPage& pg) {
   layer.root = root;
 
   std::shared_ptr<platform::Sprite> picture;
-  if (pg.bgOpacity >= 1 && pg.bgType == "image" && _env.spriteOf) picture = _env.spriteOf(pg.bgImage);
+  if (pg.bgOpacity >= 1 && pg.bgType == "image") picture = _widgets.SpriteOf(pg.bgImage);
   const platform::Color colour = ZvColor::Parse(pg.bgColor, ZvColor::FallbackPage);
   int tw = 0, th = 0;
   if (picture && picture->GetTexture()) {
@@ -161,25 +165,26 @@ void ZvPopups::BuildPopupLayer(const ZvPage& pg) {
 
   for (const ZvWidget* w : ZvWidgetLookup::BuildOrder(pg)) {
     if (!ZvWidgetLookup::ParentVisible(proj, w)) continue;
-    if (_env.buildWidget) _env.buildWidget(content, *w, p.w, p.h);
+    _widgets.BuildWidget(*content, *w, p.w, p.h);
     layer.ids.push_back(w->id);
   }
   _popups.push_back(std::move(layer));
-  if (_env.refreshAllSliderLabels) _env.refreshAllSliderLabels();
+  _widgets.Display().RefreshAllSliderLabels();
 }
 
 void ZvPopups::MakeDim(platform::UiObject* parent, int x, int y, int w, int h, platform::Color color, bool takesHits,
                        const ZvPage* page) {
   if (!parent || w <= 0 || h <= 0) return;
   platform::UiObject* dim = parent->AddChild("Dim");
-  zvpage::SetRect(dim, float(x), float(y), float(w), float(h), _env.DW(), _env.DH());
+  zvpage::SetRect(dim, float(x), float(y), float(w), float(h), _state.DesignW(), _state.DesignH());
   auto* img = dim->AddComponent<platform::UiImage>();
   img->SetColor(color);
   img->SetRaycastTarget(takesHits);
   if (takesHits && page && page->closeOnDim) {
     auto* trigger = dim->AddComponent<platform::UiPointerHandler>();
-    trigger->onDown = [this, pageId = page->id](platform::UiPointerEvent&) {
-      if (!_popups.empty() && _popups.back().pageId == pageId) ClosePopup();
+    trigger->onDown = [self = _self.Handle(), pageId = page->id](platform::UiPointerEvent&) {
+      ZvPopups* p = self.Get();
+      if (p && !p->_popups.empty() && p->_popups.back().pageId == pageId) p->ClosePopup();
     };
   }
 }
@@ -188,12 +193,14 @@ void ZvPopups::ClosePopup() {
   if (_popups.empty()) return;
   PopupLayer layer = std::move(_popups.back());
   _popups.pop_back();
-  if (_env.removeBuilt)
-    for (const std::string& id : layer.ids) _env.removeBuilt(id);
-  if (_env.echoSweepOnClose) _env.echoSweepOnClose(layer.ids);
+  // Full screen leaves while the layer's widgets are still built, so its view goes back in place.
+  _echo.LeaveFullScreenOf(layer.ids);
+
+  for (const std::string& id : layer.ids) _widgets.Table().Erase(id);
+  _echo.SweepOnPopupClose(layer.ids);
   if (platform::UiObject* root = layer.root.Get()) root->Destroy();
   ZvLog::I("关闭子页面（弹窗）");
-  if (_env.notePopupClosed) _env.notePopupClosed(layer.pageId);
+  _host.NotePopupClosed(layer.pageId);
 }
 
 void ZvPopups::ClearPopups() {
@@ -203,6 +210,5 @@ void ZvPopups::ClearPopups() {
 void ZvPopups::ForgetAll() {
   std::vector<PopupLayer> layers = std::move(_popups);
   _popups.clear();
-  if (_env.notePopupClosed)
-    for (auto it = layers.rbegin(); it != layers.rend(); ++it) _env.notePopupClosed(it->pageId);
+  for (auto it = layers.rbegin(); it != layers.rend(); ++it) _host.NotePopupClosed(it->pageId);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "panel/kit/ZvHandle.h"
 #include "platform/gfx/Color.h"
 #include "platform/ui/UiRef.h"
 
@@ -12,7 +13,11 @@ namespace platform {
 class UiObject;
 }
 struct ZvPage;
-struct ZvPanelEnv;
+class ZvEchoViews;
+class ZvPages;
+class ZvPanelHost;
+struct ZvPanelState;
+class ZvWidgetFactory;
 
 // An integer rectangle in design pixels, origin top left, y down.
 struct ZvIRect {
@@ -30,7 +35,10 @@ class ZvPopups {
     std::vector<std::string> ids;              // widgets built for this layer, in build order
   };
 
-  explicit ZvPopups(ZvPanelEnv& env) : _env(env) {}
+  // pages: the owner, whose page root holds the layers.
+  ZvPopups(const ZvPages& pages, const ZvPanelState& state, ZvPanelHost& host, ZvWidgetFactory& widgets,
+           ZvEchoViews& echo)
+      : _pages(pages), _state(state), _host(host), _widgets(widgets), _echo(echo) {}
 
   // Opens an overlay page as the top layer and runs its enter actions; ignores pages that do not
   // exist, are not overlays or are open already; a fourth layer is refused with a warning.
@@ -40,7 +48,8 @@ class ZvPopups {
   // takesHits and a page that closes on dim, a press on it closes that page while it is on top.
   void MakeDim(platform::UiObject* parent, int x, int y, int w, int h, platform::Color color, bool takesHits,
                const ZvPage* page);
-  // Closes the top layer; the run host hears of it.
+  // Closes the top layer: full screen of one of its echo views ends, its widgets leave the table,
+  // the echo pool is swept, its objects go; the run host hears of it.
   void ClosePopup();
   void ClearPopups();
   // The page root and every layer with it are gone (a rebuild): the layers are forgotten without
@@ -61,6 +70,11 @@ class ZvPopups {
   static std::vector<ZvIRect> DimRects(const ZvIRect& d, const std::optional<ZvIRect>& v, const ZvIRect& p);
 
  private:
-  ZvPanelEnv& _env;
+  const ZvPages& _pages;
+  const ZvPanelState& _state;
+  ZvPanelHost& _host;
+  ZvWidgetFactory& _widgets;
+  ZvEchoViews& _echo;
   std::vector<PopupLayer> _popups;  // bottom first
+  ZvSelf<ZvPopups> _self{this};
 };

@@ -5,10 +5,11 @@
 #include <cmath>
 
 #include "model/ZvProject.h"
-#include "panel/ZvColor.h"
 #include "panel/ZvFling.h"
-#include "panel/ZvPanelEnv.h"
 #include "panel/ZvTabBars.h"
+#include "panel/kit/WidgetUI.h"
+#include "panel/kit/ZvColor.h"
+#include "panel/kit/ZvPanelState.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiImage.h"
@@ -30,6 +31,14 @@ bool CanScroll(const ZvPage::ContentWin& w) { return w.valid && w.hasCont && (w.
 
 double ZvScrollBoxes::DraggedAt() const { return _fling.boxes.draggedAt; }
 
+void ZvScrollBoxes::AdoptContent(WidgetUI& viewport) {
+  viewport.boxLine = AdoptBoxContent(viewport.def, viewport.go.Get(), viewport.content.Get());
+}
+
+void ZvScrollBoxes::BindDragTo(UiObject& obj, WidgetUI& viewport) {
+  if (viewport.def) BindBoxDragTo(&obj, viewport.Id());
+}
+
 Vec2 ZvScrollBoxes::BoxOff(const std::string& viewportId) const {
   auto it = _boxOff.find(viewportId);
   return it == _boxOff.end() ? Vec2{} : it->second;
@@ -49,7 +58,7 @@ UiObject* ZvScrollBoxes::EnsureBoxContent(const ZvWidget& viewport, UiObject* go
   content->Stretch();
   content->SetLocalScale({1, 1});
   std::shared_ptr<const ZvWidget> def;
-  if (_env.proj && *_env.proj) def = std::shared_ptr<const ZvWidget>(*_env.proj, &viewport);
+  if (_state.project) def = std::shared_ptr<const ZvWidget>(_state.project, &viewport);
   AdoptBoxContent(def, go, content);
   return content;
 }
@@ -76,23 +85,24 @@ platform::UiImage* ZvScrollBoxes::AdoptBoxContent(std::shared_ptr<const ZvWidget
   return box.line.Get();
 }
 
-void ZvScrollBoxes::NoteDraggedAt() {
-  if (_env.boxDraggedAt) *_env.boxDraggedAt = _fling.boxes.draggedAt;
-}
-
 void ZvScrollBoxes::BindBoxDragTo(UiObject* o, const std::string& viewportId) {
   if (!o) return;
   auto* t = o->AddComponent<platform::UiPointerHandler>();
-  t->onDown = [this, viewportId](platform::UiPointerEvent&) {
-    _boxAxisLock = 0;
-    ZvFling::Press(_fling.boxes, viewportId, Now());
-    NoteDraggedAt();
+  t->onDown = [self = _self.Handle(), viewportId](platform::UiPointerEvent&) {
+    if (ZvScrollBoxes* b = self.Get()) {
+      b->_boxAxisLock = 0;
+      ZvFling::Press(b->_fling.boxes, viewportId, Now());
+    }
   };
-  t->onUp = [this, viewportId](platform::UiPointerEvent&) {
-    _boxAxisLock = 0;
-    ZvFling::Release(_fling.boxes, viewportId);
+  t->onUp = [self = _self.Handle(), viewportId](platform::UiPointerEvent&) {
+    if (ZvScrollBoxes* b = self.Get()) {
+      b->_boxAxisLock = 0;
+      ZvFling::Release(b->_fling.boxes, viewportId);
+    }
   };
-  t->onDrag = [this, viewportId](platform::UiPointerEvent& e) { OnBoxDrag(viewportId, e.delta); };
+  t->onDrag = [self = _self.Handle(), viewportId](platform::UiPointerEvent& e) {
+    if (ZvScrollBoxes* b = self.Get()) b->OnBoxDrag(viewportId, e.delta);
+  };
 }
 
 std::string ZvScrollBoxes::BoxActTab(const ZvPage* page, const ZvWidget* w) {
@@ -106,9 +116,8 @@ ZvPage::ContentWin ZvScrollBoxes::WinOf(const ZvPage* page, const ZvWidget* w) {
 }
 
 Vec2 ZvScrollBoxes::CanvasScale() const {
-  if (!_env.canvas) return {1, 1};
-  const Vec2 size = _env.canvas->CanvasSize();
-  return {size.x <= 1 ? 1.0f : size.x / float(_env.DW()), size.y <= 1 ? 1.0f : size.y / float(_env.DH())};
+  const Vec2 size = _canvas.CanvasSize();
+  return {size.x <= 1 ? 1.0f : size.x / float(_state.DesignW()), size.y <= 1 ? 1.0f : size.y / float(_state.DesignH())};
 }
 
 void ZvScrollBoxes::ApplyBoxOffset(const std::string& viewportId) {
@@ -117,7 +126,7 @@ void ZvScrollBoxes::ApplyBoxOffset(const std::string& viewportId) {
   UiObject* content = it->second.content.Get();
   if (!content) return;
   const Vec2 off = BoxOff(viewportId);
-  const ZvPage* page = _env.CurrentPage();
+  const ZvPage* page = _state.CurrentPage();
   float padL = 0, padT = 0;
   if (page) {
     const ZvWidget* w = it->second.def.get();
@@ -134,7 +143,7 @@ void ZvScrollBoxes::ApplyBoxLine(const Box& box) {
   platform::UiImage* img = box.line.Get();
   if (!img || !box.def) return;
   const ZvWidget& def = *box.def;
-  const ZvPage::ContentWin win = WinOf(_env.CurrentPage(), &def);
+  const ZvPage::ContentWin win = WinOf(_state.CurrentPage(), &def);
   const bool shown = def.scrollLine && CanScroll(win);
   img->SetEnabled(shown);
   if (!shown) return;
@@ -163,7 +172,7 @@ void ZvScrollBoxes::ApplyBoxLine(const Box& box) {
 }
 
 void ZvScrollBoxes::OnBoxDrag(const std::string& viewportId, Vec2 delta) {
-  const ZvPage* page = _env.CurrentPage();
+  const ZvPage* page = _state.CurrentPage();
   auto it = _boxes.find(viewportId);
   if (!page || it == _boxes.end() || !it->second.def) return;
   const ZvPage::ContentWin win = WinOf(page, it->second.def.get());
@@ -190,7 +199,6 @@ void ZvScrollBoxes::OnBoxDrag(const std::string& viewportId, Vec2 delta) {
   }
   _boxOff[viewportId] = next;
   ZvFling::Dragged(_fling.boxes, viewportId, next - off, Now());
-  NoteDraggedAt();
   ApplyBoxOffset(viewportId);
 }
 
@@ -230,7 +238,7 @@ void ZvScrollBoxes::TickScrollFling(double dt) {
       dt, Now(), [this](const std::string& id, float& v, double d) { return _tabs.StepFling(id, v, d); },
       [&](const std::string& id, Vec2& v, double d) {
         if (!pageLooked) {
-          page = _env.CurrentPage();
+          page = _state.CurrentPage();
           pageLooked = true;
         }
         return StepFling(page, id, v, d);

@@ -6,22 +6,31 @@
 #include <string>
 
 #include "model/ZvPage.h"
+#include "panel/kit/ZvBoxSeam.h"
+#include "panel/kit/ZvHandle.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/ui/UiRef.h"
 
 namespace platform {
+class UiCanvas;
 class UiImage;
 class UiObject;
 }  // namespace platform
-struct ZvPanelEnv;
 class ZvFling;
+struct ZvPanelState;
 class ZvTabBars;
 
-class ZvScrollBoxes {
+// Also the widget builder's seam for the content layers and list children it makes.
+class ZvScrollBoxes : public ZvBoxSeam {
  public:
   static constexpr float kAxisLockStep = 0.6f;  // design pixels a drag must move to choose its axis
 
-  ZvScrollBoxes(ZvPanelEnv& env, ZvFling& fling, ZvTabBars& tabs) : _env(env), _fling(fling), _tabs(tabs) {}
+  ZvScrollBoxes(platform::UiCanvas& canvas, const ZvPanelState& state, ZvFling& fling, ZvTabBars& tabs)
+      : _canvas(canvas), _state(state), _fling(fling), _tabs(tabs) {}
+
+  // ZvBoxSeam: the record's content layer gets its line and drags; a list child drags its list.
+  void AdoptContent(WidgetUI& viewport) override;
+  void BindDragTo(platform::UiObject& obj, WidgetUI& viewport) override;
 
   // The content layer of a built viewport (made once, with its line and drag handlers); the widget
   // builder places the viewport's children in it. nullptr without an object.
@@ -47,7 +56,7 @@ class ZvScrollBoxes {
   void OnRebuild() { _boxes.clear(); }
   // Unscaled time of the last box drag step or fling-stopping press; clicks inside a list ignore
   // releases shortly after it.
-  double DraggedAt() const;
+  double DraggedAt() const override;
   platform::Vec2 BoxOff(const std::string& viewportId) const;
   platform::UiObject* ContentOf(const std::string& viewportId) const;
 
@@ -59,14 +68,15 @@ class ZvScrollBoxes {
     platform::UiRef<platform::UiImage> line;
   };
   void ApplyBoxLine(const Box& box);
-  void NoteDraggedAt();
   void OnBoxDrag(const std::string& viewportId, platform::Vec2 delta);
   bool StepFling(const ZvPage* page, const std::string& viewportId, platform::Vec2& vel, double dt);
 
-  ZvPanelEnv& _env;
+  platform::UiCanvas& _canvas;
+  const ZvPanelState& _state;
   ZvFling& _fling;
   ZvTabBars& _tabs;
   std::map<std::string, Box> _boxes;
   std::map<std::string, platform::Vec2> _boxOff;  // the app's life
   int _boxAxisLock = 0;                           // 0 none yet, 1 horizontal, 2 vertical
+  ZvSelf<ZvScrollBoxes> _self{this};
 };

@@ -5,13 +5,18 @@
 #include <cmath>
 
 #include "model/ZvProject.h"
-#include "panel/ZvAlign.h"
-#include "panel/ZvColor.h"
 #include "panel/ZvFling.h"
-#include "panel/ZvPanelEnv.h"
-#include "panel/ZvRound.h"
 #include "panel/ZvScrollBoxes.h"
 #include "panel/detail/ZvPlace.h"
+#include "panel/kit/WidgetUI.h"
+#include "panel/kit/ZvAlign.h"
+#include "panel/kit/ZvColor.h"
+#include "panel/kit/ZvEchoViews.h"
+#include "panel/kit/ZvPanelHost.h"
+#include "panel/kit/ZvPanelState.h"
+#include "panel/kit/ZvRound.h"
+#include "panel/kit/ZvSkin.h"
+#include "panel/kit/ZvWidgetFactory.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiImage.h"
@@ -72,17 +77,11 @@ const std::vector<ZvTabBars::TabSegUI>* ZvTabBars::SegsOf(const std::string& bar
   return it == _tabSegsOf.end() ? nullptr : &it->second;
 }
 
-platform::UiText* ZvTabBars::LabelText(UiObject* parent, const ZvWidget& w, const std::string& text) {
-  if (_env.addLabelText) return _env.addLabelText(parent, w, text);
-  UiObject* o = parent->AddChild("Text");
-  o->Stretch();
-  auto* t = o->AddComponent<platform::UiText>();
-  t->SetText(text);
-  t->SetPixelSize(w.fontSize);
-  t->SetHorizontalOverflow(platform::HorizontalOverflow::Overflow);
-  t->SetVerticalOverflow(platform::VerticalOverflow::Overflow);
-  t->SetRaycastTarget(false);
-  return t;
+void ZvTabBars::BuildTabsWidget(WidgetUI& rec) {
+  UiObject* go = rec.go.Get();
+  if (!rec.def || !go) return;
+  if (!BuildTabs(*rec.def, go, rec.def)) _widgets.Skin().AddLabelFor(rec, *rec.def);
+  rec.img = go->GetComponent<UiImage>();
 }
 
 bool ZvTabBars::BuildTabs(const ZvWidget& bar, UiObject* go, std::shared_ptr<const ZvWidget> keep) {
@@ -92,10 +91,10 @@ bool ZvTabBars::BuildTabs(const ZvWidget& bar, UiObject* go, std::shared_ptr<con
   img->SetPixelsPerUnitMultiplier(1);
   img->SetColor(ZvColor::Parse(bar.fill, ZvColor::FallbackFill));
   std::shared_ptr<const ZvWidget> def = std::move(keep);
-  if (!def && _env.proj && *_env.proj) def = std::shared_ptr<const ZvWidget>(*_env.proj, &bar);
+  if (!def && _state.project) def = std::shared_ptr<const ZvWidget>(_state.project, &bar);
   _bars[bar.id] = Bar{def, go};
 
-  const ZvPage* page = _env.CurrentPage();
+  const ZvPage* page = _state.CurrentPage();
   const std::vector<int> tabs = page ? page->TabListOf(bar.id) : std::vector<int>{};
   if (tabs.empty()) return false;
   go->GetOrAddComponent<platform::UiRectMask>();
@@ -113,8 +112,10 @@ bool ZvTabBars::BuildTabs(const ZvWidget& bar, UiObject* go, std::shared_ptr<con
     bg->SetPixelsPerUnitMultiplier(1);
     bg->SetColor(Color::Clear());
     auto* button = seg->AddComponent<platform::UiPointerHandler>();
-    button->onClick = [this, id = bar.id, i](platform::UiPointerEvent&) { OnTabClicked(id, i); };
-    platform::UiText* txt = LabelText(seg, bar, page->tabs[size_t(tabs[size_t(i)])].title);
+    button->onClick = [self = _self.Handle(), id = bar.id, i](platform::UiPointerEvent&) {
+      if (ZvTabBars* t = self.Get()) t->OnTabClicked(id, i);
+    };
+    platform::UiText* txt = _widgets.AddLabelText(*seg, bar, page->tabs[size_t(tabs[size_t(i)])].title);
     if (txt) {
       txt->SetColor(textColor);
       txt->SetAlignment(SegAnchor(bar.align));
@@ -236,9 +237,15 @@ void ZvTabBars::EnsureTabScrollDrag(const ZvWidget& bar, UiObject* go, int n) {
 void ZvTabBars::BindTabScroll(UiObject* o, const std::string& barId) {
   if (!o || o->GetComponent<TabDragTrigger>()) return;
   auto* t = o->AddComponent<TabDragTrigger>();
-  t->onDown = [this, barId](platform::UiPointerEvent&) { ZvFling::Press(_fling.tabs, barId, Now()); };
-  t->onUp = [this, barId](platform::UiPointerEvent&) { ZvFling::Release(_fling.tabs, barId); };
-  t->onDrag = [this, barId](platform::UiPointerEvent& e) { OnTabDrag(barId, e.delta); };
+  t->onDown = [self = _self.Handle(), barId](platform::UiPointerEvent&) {
+    if (ZvTabBars* b = self.Get()) ZvFling::Press(b->_fling.tabs, barId, Now());
+  };
+  t->onUp = [self = _self.Handle(), barId](platform::UiPointerEvent&) {
+    if (ZvTabBars* b = self.Get()) ZvFling::Release(b->_fling.tabs, barId);
+  };
+  t->onDrag = [self = _self.Handle(), barId](platform::UiPointerEvent& e) {
+    if (ZvTabBars* b = self.Get()) b->OnTabDrag(barId, e.delta);
+  };
 }
 
 void ZvTabBars::OnTabDrag(const std::string& barId, Vec2 delta) {
@@ -260,11 +267,10 @@ void ZvTabBars::OnTabDrag(const std::string& barId, Vec2 delta) {
 }
 
 float ZvTabBars::PageScaleK(bool vertical) const {
-  if (!_env.canvas) return 1;
-  const Vec2 size = _env.canvas->CanvasSize();
+  const Vec2 size = _canvas.CanvasSize();
   const float c = vertical ? size.y : size.x;
   if (c <= 1) return 1;
-  return float(vertical ? _env.DH() : _env.DW()) / c;
+  return float(vertical ? _state.DesignH() : _state.DesignW()) / c;
 }
 
 const ZvTabChoice& ZvTabBars::BuildTabActives(const ZvPage* page) {
@@ -283,12 +289,14 @@ const ZvTabChoice& ZvTabBars::BuildTabActives(const ZvPage* page) {
 void ZvTabBars::ApplyTabVisibility(const ZvPage* page) {
   if (!page || page->tabs.empty()) return;
   const ZvTabChoice& act = BuildTabActives(page);
-  if (_env.forEachBuilt)
-    _env.forEachBuilt([&](const ZvWidget& def, UiObject* go) {
-      const bool in = page->WidgetInTab(&def, &act);
-      if (go && go->ActiveSelf() != in) go->SetActive(in);
-    });
-  if (_env.syncEchoViews) _env.syncEchoViews();
+  // Page and popup widgets alike: every record whose object still exists.
+  for (const auto& rec : _widgets.Table().Records()) {
+    UiObject* go = rec && rec->def ? rec->go.Get() : nullptr;
+    if (!go) continue;
+    const bool in = page->WidgetInTab(rec->def.get(), &act);
+    if (go->ActiveSelf() != in) go->SetActive(in);
+  }
+  _echo.SyncEchoViews();
 }
 
 void ZvTabBars::RefreshTabBar(const ZvPage* page) {
@@ -334,15 +342,15 @@ void ZvTabBars::RefreshOneTabBar(const ZvPage& page, const ZvWidget& bar, const 
 
 void ZvTabBars::OnTabClicked(const std::string& barId, int index) {
   if (Now() - _fling.tabs.draggedAt < kTapAfterDrag) return;
-  const ZvPage* page = _env.CurrentPage();
+  const ZvPage* page = _state.CurrentPage();
   if (!page || page->tabs.empty()) return;
   const std::vector<int> list = page->TabListOf(barId);
   if (list.empty()) return;
   index = std::clamp(index, 0, int(list.size()) - 1);
   const std::string tabId = page->tabs[size_t(list[size_t(index)])].id;
   SwitchTabCore(page, barId, index);
-  if (_env.handleLocalEvent) _env.handleLocalEvent(barId, "click", std::to_string(index + 1));
-  if (_env.runTabActs) _env.runTabActs(page, tabId);
+  _host.HandleLocalEvent(barId, "click", std::to_string(index + 1));
+  _host.RunTabActs(*page, tabId);
 }
 
 void ZvTabBars::SwitchTabCore(const ZvPage* page, const std::string& barId, int index) {
@@ -359,17 +367,15 @@ void ZvTabBars::SwitchTabCore(const ZvPage* page, const std::string& barId, int 
 }
 
 void ZvTabBars::ApplySetWidgetTab(const std::string& barId, const std::string& tabId) {
-  auto diag = [this](const std::string& text) {
-    if (_env.diagRun) _env.diagRun(text);
-  };
+  auto diag = [this](const std::string& text) { _host.DiagRun(text); };
   if (barId.empty() || tabId.empty()) {
     diag("切标签：参数为空（栏=" + barId + " 标签=" + tabId + "）");
     return;
   }
-  const ZvPage* cur = _env.CurrentPage();
+  const ZvPage* cur = _state.CurrentPage();
   const ZvPage* page = cur && !cur->TabListOf(barId).empty() ? cur : nullptr;
   if (!page)
-    if (const ZvProject* proj = _env.Project())
+    if (const ZvProject* proj = _state.Project())
       for (const ZvPage& p : proj->pages)
         if (!p.TabListOf(barId).empty()) {
           page = &p;

@@ -7,18 +7,24 @@
 #include <vector>
 
 #include "model/ZvPage.h"
+#include "panel/kit/ZvHandle.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/ui/UiRef.h"
 
 namespace platform {
+class UiCanvas;
 class UiImage;
 class UiObject;
 class UiText;
 }  // namespace platform
-struct ZvPanelEnv;
+class WidgetUI;
+class ZvEchoViews;
 class ZvFling;
+class ZvPanelHost;
+struct ZvPanelState;
 class ZvScrollBoxes;
+class ZvWidgetFactory;
 
 class ZvTabBars {
  public:
@@ -33,10 +39,14 @@ class ZvTabBars {
     platform::UiRef<platform::UiObject> rt;
   };
 
-  ZvTabBars(ZvPanelEnv& env, ZvFling& fling) : _env(env), _fling(fling) {}
+  ZvTabBars(platform::UiCanvas& canvas, const ZvPanelState& state, ZvPanelHost& host, ZvWidgetFactory& widgets,
+            ZvEchoViews& echo, ZvFling& fling)
+      : _canvas(canvas), _state(state), _host(host), _widgets(widgets), _echo(echo), _fling(fling) {}
   // The tab boxes a bar drives are reset through this on a switch.
-  void SetBoxes(ZvScrollBoxes* boxes) { _boxes = boxes; }
+  void SetBoxes(ZvScrollBoxes& boxes) { _boxes = &boxes; }
 
+  // The widget builder's "tabs" type: the bar, or only the label when it owns no tab here.
+  void BuildTabsWidget(WidgetUI& rec);
   // Builds the bar on its object (the widget builder calls this for type "tabs"). False when the
   // bar owns no tab on the current page: then it is a plain widget and gets only its label.
   // keep, when given, is the record's own hold on the definition.
@@ -77,9 +87,12 @@ class ZvTabBars {
   void OnTabDrag(const std::string& barId, platform::Vec2 delta);
   void RefreshOneTabBar(const ZvPage& page, const ZvWidget& bar, const std::vector<TabSegUI>& segs,
                         const std::vector<int>& list, const std::string& activeTabId);
-  platform::UiText* LabelText(platform::UiObject* parent, const ZvWidget& w, const std::string& text);
 
-  ZvPanelEnv& _env;
+  platform::UiCanvas& _canvas;
+  const ZvPanelState& _state;
+  ZvPanelHost& _host;
+  ZvWidgetFactory& _widgets;
+  ZvEchoViews& _echo;
   ZvFling& _fling;
   ZvScrollBoxes* _boxes = nullptr;
   std::map<std::string, int> _curTabBar;  // the app's life
@@ -88,4 +101,5 @@ class ZvTabBars {
   std::map<std::string, platform::UiRef<platform::UiImage>> _tabLineOf;
   std::map<std::string, float> _tabOff;  // the app's life
   std::map<std::string, Bar> _bars;
+  ZvSelf<ZvTabBars> _self{this};
 };

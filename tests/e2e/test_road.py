@@ -44,13 +44,7 @@ def probe_button(y=700):
             "actions": {"click": [{"kind": "send", "target": "probeDev", "data": "{value}"}]}}
 
 
-def nodes(tree):
-    """Every node of a tree dump, depth first."""
-    stack = [tree["root"]]
-    while stack:
-        n = stack.pop()
-        yield n
-        stack.extend(reversed(n["children"]))
+nodes = harness.tree_nodes
 
 
 def node(tree, name):
@@ -127,12 +121,7 @@ class RoadTest(unittest.TestCase):
                         self.panel.log())
 
     def shown_page(self):
-        try:
-            with Link("127.0.0.1", 24690, 5) as link:
-                w = editor.hello(link, name="看页")
-        except OSError:
-            return None
-        return w and w.get("page")
+        return harness.shown_page()
 
 
 class ButtonRoadTest(RoadTest):

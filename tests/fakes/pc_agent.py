@@ -42,7 +42,9 @@ def serve(conn, args):
         conn.sendall(struct.pack(">IB", args.length, args.kind))
         time.sleep(3.0)
         return
-    if args.ack is not None:
+    if args.ack_hex is not None:
+        body = bytes.fromhex(args.ack_hex)
+    elif args.ack is not None:
         body = args.ack
     else:
         op = json.loads(payload)["op"]
@@ -61,6 +63,7 @@ def main():
     ap.add_argument("--host", default="127.0.0.1")
     ap.add_argument("--port", type=int, default=24693)
     ap.add_argument("--ack", help="acknowledgement payload as sent")
+    ap.add_argument("--ack-hex", help="acknowledgement payload as hex (bytes a command line cannot hold)")
     ap.add_argument("--kind", type=int, default=1)
     ap.add_argument("--mode", choices=["normal", "split", "silent", "close", "length"], default="normal")
     ap.add_argument("--length", type=int, default=0)

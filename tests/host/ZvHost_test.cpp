@@ -2,6 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <regex>
 
 #include "host/HostTestKit.h"
@@ -48,6 +51,8 @@ TEST_F(HostLifecycleTest, SettingsAreRestoredAndLogged) {
       {R"({"echoView":"no"})", true, "", "已恢复上次设置：页面 （默认首页） / 回显 开"},
       {R"({"lastPage":)", true, "", "设置读取失败（忽略）: "},
       {R"([1,2])", true, "", "设置读取失败（忽略）: "},
+      // A NUL byte does not end the text: what follows it makes the file not JSON.
+      {std::string(R"({"lastPage":"p3","echoView":false})") + '\0' + "junk", true, "", "设置读取失败（忽略）: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settings);
@@ -73,6 +78,8 @@ TEST_F(HostLifecycleTest, StoredProjectIsAppliedOrRefused) {
       // Valid JSON the model refuses: the text is kept for "proj.get", no project.
       {R"({"pages":[5]})", false, R"({"pages":[5]})", "载入本机工程失败: ", "工程动作统计：执行按钮序列 0 个"},
       {R"({"pages":)", false, "", "载入本机工程失败: ", "工程动作统计：执行按钮序列 0 个"},
+      {std::string(R"({"name":"nul-tail"})") + '\0' + "xyz", false, "",
+       "载入本机工程失败: ", "工程动作统计：执行按钮序列 0 个"},
       {"", false, "", "本机暂无工程，等待编辑器上传…", ""},
   };
   for (const Case& c : cases) {
@@ -103,6 +110,7 @@ TEST_F(HostLifecycleTest, SetCurrentPageSavesOnlyNewOrdinaryPages) {
   Use(kProject);
   const std::string settings = (DataDir() / "settings.json").string();
   auto savedPage = [&]() -> std::string {
+    FlushSettings();
     auto text = platform::ReadFile(settings, nullptr);
     if (!text) return "(none)";
     return Json::parse(*text)["lastPage"];
@@ -125,6 +133,26 @@ TEST_F(HostLifecycleTest, SetCurrentPageSavesOnlyNewOrdinaryPages) {
   EXPECT_EQ(host->LastPage(), "p2");
 }
 
+TEST_F(HostLifecycleTest, SettingsAreWrittenInTheBackgroundAndStopWaitsForTheLast) {
+  Use(kProject);
+  const std::string settings = (DataDir() / "settings.json").string();
+  auto saved = [&] { return Json::parse(platform::ReadFile(settings, nullptr).value_or("null")); };
+  host->SetCurrentPage("p1");
+  host->SetCurrentPage("ov");  // the current page changes, the last page stays
+  host->Stop();
+  EXPECT_EQ(saved(), Json::parse(R"({"lastPage":"ov","echoView":true})")) << "Stop returns with the file written";
+  EXPECT_EQ(fs::status(settings).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(log.Has("设置保存失败"));
+
+  // A data folder that cannot be made: the warning comes from the writer, nothing is thrown.
+  host = std::make_unique<ZvHost>(sched);
+  WriteData("blocker", "x");
+  host->dataDir = (DataDir() / "blocker" / "Zelvane").string();
+  host->SaveSettings();
+  FlushSettings();
+  EXPECT_TRUE(log.Has("设置保存失败: ")) << "the failure is logged";
+}
+
 TEST_F(HostLifecycleTest, TickRunsItemsPostedWhileDrainingAndSurvivesAThrow) {
   Strings ran;
   host->PostMain([&] {
@@ -136,6 +164,36 @@ TEST_F(HostLifecycleTest, TickRunsItemsPostedWhileDrainingAndSurvivesAThrow) {
   host->Tick();
   EXPECT_THAT(ran, ElementsAre("first", "after the throw", "posted while draining"));
   EXPECT_TRUE(log.Has("主线程任务异常: boom"));
+}
+
+// A widget's result still waiting for the UI thread is replaced by a newer one of its kind and
+// takes the newer one's place in the queue; other widgets and kinds keep theirs.
+TEST_F(HostLifecycleTest, PendingDisplayResultsAreReplacedNotQueued) {
+  host->onApplyState = [&](const std::string& id, bool on, const std::string& text, const std::string&,
+                           const std::string&) {
+    events.push_back("state " + id + " " + (on ? "on " : "off ") + text);
+  };
+  host->onApplyRead = [&](const std::string& id, const std::string& text, const std::string& tc, bool, float, bool,
+                          float) { events.push_back("read " + id + " " + text + tc); };
+  const std::string big(4u << 20, 'x');
+  for (int i = 0; i < 50; ++i) host->ApplyReadOnMain("label", big + std::to_string(i), "", false, 0, false, 0);
+  host->ApplyStateOnMain("t", true, "ON", "", "");
+  host->ApplyReadOnMain("other", "5", "#f00", true, 5, false, 0);
+  host->ApplyStateOnMain("t", false, "OFF", "", "");
+  host->ApplyReadOnMain("label", "last", "", false, 0, false, 0);
+  host->ApplyStateOnMain("label", true, "lit", "", "");  // the other kind of the same widget
+  host->Tick();
+  EXPECT_THAT(events, ElementsAre("read other 5#f00", "state t off OFF", "read label last", "state label on lit"));
+  // A text longer than a label could show reaches the panel as its head, whole characters only.
+  events.clear();
+  std::string wide;
+  while (wide.size() < ZvHost::kMaxShownText + 10) wide += "温";
+  host->ApplyReadOnMain("label", wide, "", false, 0, false, 0);
+  host->Tick();
+  ASSERT_EQ(events.size(), 1u);
+  const std::string shown = events[0].substr(std::string("read label ").size());
+  EXPECT_EQ(shown.size(), ZvHost::kMaxShownText - ZvHost::kMaxShownText % 3);
+  EXPECT_EQ(wide.rfind(shown, 0), 0u);
 }
 
 TEST_F(HostLifecycleTest, StatusToastAndLogLinesKeepTheirText) {
@@ -209,6 +267,27 @@ TEST_F(HostLifecycleTest, FirstStartCreatesTheDataFolderAndStopSavesSettings) {
   // The port is free again.
   platform::Socket again = platform::TcpListen(ZvProto::PortControl, 1, &err);
   EXPECT_TRUE(again.Valid()) << err;
+}
+
+// ".part" files left by an interrupted upload of an earlier run go at start-up; the assets and a
+// ".part" written after this process started stay.
+TEST_F(HostLifecycleTest, StartRemovesPartFilesOfEarlierRuns) {
+  const fs::path assets = DataDir() / "assets";
+  fs::create_directories(assets);
+  for (const char* name : {"a.png", "a.png.2.part", "b.jpg.7.part", "c.png.3.part"}) {
+    ASSERT_TRUE(platform::AtomicWriteFile((assets / name).string(), "x", nullptr));
+  }
+  // The clock says this process started at 1'700'000'000'000 - 100 s.
+  for (const char* name : {"a.png", "a.png.2.part", "b.jpg.7.part"}) {
+    struct timespec times[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (assets / name).c_str(), times, 0), 0);
+  }
+  host->Start();
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(assets)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (Strings{"a.png", "c.png.3.part"}));
+  host->Stop();
 }
 
 TEST_F(HostLifecycleTest, TakenControlPortLeavesTheHostStoppedButActionsWork) {

@@ -75,7 +75,26 @@ class FakeLinkHost : public ZvLinkHost {
     states.push_back("read:" + ctl + "|" + text + "|" + tc + "|" + (hasVal ? std::to_string(val) : "-") + "|" +
                      (hasSpan ? std::to_string(span) : "-"));
   }
-  void RunOnPool(std::function<void()> work) override { work(); }
+  // Runs pool work at once, or keeps it for RunPool while holdPool is set.
+  void RunOnPool(std::function<void()> work) override {
+    {
+      std::lock_guard<std::mutex> g(lock);
+      if (holdPool) {
+        pool.push_back(std::move(work));
+        return;
+      }
+    }
+    work();
+  }
+  void RunPool() {
+    std::vector<std::function<void()>> q;
+    {
+      std::lock_guard<std::mutex> g(lock);
+      q.swap(pool);
+      holdPool = false;
+    }
+    for (auto& f : q) f();
+  }
   ZvLinkSendResult SendToTarget(const std::string& t, const std::string& data, const std::string& format) override {
     ZvLinkSendResult r;
     r.ok = t == "dev1";
@@ -148,4 +167,6 @@ class FakeLinkHost : public ZvLinkHost {
   int applied = 0;
   std::vector<std::string> events, states, lines;
   std::vector<std::function<void()>> mainQueue;
+  bool holdPool = false;
+  std::vector<std::function<void()>> pool;
 };

@@ -11,13 +11,16 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "model/ZvJson.h"
 
 class TestPeer {
  public:
-  explicit TestPeer(int port) {
+  // With `recvBuffer`, the receive buffer is that small, so a slow reader holds back its sender.
+  explicit TestPeer(int port, int recvBuffer = 0) {
     _fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (recvBuffer > 0) ::setsockopt(_fd, SOL_SOCKET, SO_RCVBUF, &recvBuffer, sizeof recvBuffer);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));
@@ -33,6 +36,11 @@ class TestPeer {
     _fd = -1;
   }
   bool Ok() const { return _fd >= 0; }
+  // Ends the sending side only (shutdown SHUT_WR): the panel sees the end of the stream, and this
+  // peer can still read what comes back.
+  void ShutdownWrite() { ::shutdown(_fd, SHUT_WR); }
+  // Makes every later read wait this long first: a slow reader.
+  void SetReadPause(int ms) { _pauseMs = ms; }
 
   static std::string Frame(int kind, const std::string& payload, uint32_t len) {
     std::string f;
@@ -69,6 +77,19 @@ class TestPeer {
           _frames.erase(it);
           return j;
         }
+      }
+      if (!Fill(end)) return std::nullopt;
+    }
+  }
+  // The next JSON message, whatever its type, in arrival order.
+  std::optional<Json> Next(int ms = 5000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      for (auto it = _frames.begin(); it != _frames.end(); ++it) {
+        if (it->first != 1) continue;
+        Json j = Json::parse(it->second, nullptr, false);
+        _frames.erase(it);
+        return j;
       }
       if (!Fill(end)) return std::nullopt;
     }
@@ -114,6 +135,7 @@ class TestPeer {
     if (left <= 0) return false;
     pollfd p{_fd, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(left)) <= 0) return false;
+    if (_pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(_pauseMs));
     char buf[65536];
     ssize_t n = ::recv(_fd, buf, sizeof buf, 0);
     if (n <= 0) {
@@ -132,6 +154,7 @@ class TestPeer {
   }
 
   int _fd = -1;
+  int _pauseMs = 0;
   bool _eof = false;
   std::string _buf;
   std::deque<std::pair<int, std::string>> _frames;

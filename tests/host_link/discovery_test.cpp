@@ -144,22 +144,41 @@ TEST(Discovery, LocalIpSkipsDownAndLoopbackInterfaces) {
   }
 }
 
+// A socket that could not be made, or whose bind failed because the port was taken, fails its
+// first receive; discovery then rebuilds it once the port is free.
 TEST(Discovery, SocketIsRebuiltAfterAReceiveError) {
-  FakeLinkHost host;
-  int port = FreeUdpPort();
-  ZvDiscovery d(host, LoopbackConfig(port, FreeUdpPort()));
-  d.Start(platform::Socket());  // as after a failed bind: the first receive fails
-  std::string err;
-  platform::Socket probe = platform::UdpOpen(0, false, &err);
-  std::optional<platform::UdpPacket> r;
-  for (int i = 0; i < 250 && !r; ++i) {
-    platform::UdpSendTo(probe, "127.0.0.1", port, "ZV-FIND?V1", &err);
-    r = Receive(probe, 20);
+  for (bool unboundSocket : {false, true}) {
+    SCOPED_TRACE(unboundSocket ? "unbound" : "none");
+    FakeLinkHost host;
+    std::string err;
+    // Held without address reuse, so no other socket can bind the port.
+    platform::Socket holder(::socket(AF_INET, SOCK_DGRAM, 0));
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    ASSERT_EQ(::bind(holder.Fd(), reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+    int port = BoundPort(holder);
+    platform::Socket start;
+    if (unboundSocket) {
+      bool bound = true;
+      start = platform::UdpOpenKeepUnbound(port, &bound, &err);
+      ASSERT_TRUE(start.Valid());
+      ASSERT_FALSE(bound);
+      EXPECT_FALSE(err.empty());
+    }
+    holder.Close();
+    ZvDiscovery d(host, LoopbackConfig(port, FreeUdpPort()));
+    d.Start(std::move(start));
+    platform::Socket probe = platform::UdpOpen(0, false, &err);
+    std::optional<platform::UdpPacket> r;
+    for (int i = 0; i < 250 && !r; ++i) {
+      platform::UdpSendTo(probe, "127.0.0.1", port, "ZV-FIND?V1", &err);
+      r = Receive(probe, 20);
+    }
+    ASSERT_TRUE(r);
+    EXPECT_GE(d.Rebuilds(), 1);
+    EXPECT_TRUE(host.WaitLine(unboundSocket ? "W:UDP 发现接收异常：socket not bound" : "W:UDP 发现接收异常："));
+    EXPECT_TRUE(host.WaitLine("UDP 发现套接字已重建"));
   }
-  ASSERT_TRUE(r);
-  EXPECT_GE(d.Rebuilds(), 1);
-  EXPECT_TRUE(host.WaitLine("W:UDP 发现接收异常："));
-  EXPECT_TRUE(host.WaitLine("UDP 发现套接字已重建"));
 }
 
 TEST(Discovery, NeverRebuiltAfterStop) {

@@ -3,16 +3,19 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "host/ZvAssetUpload.h"
 #include "host/ZvLink.h"
 #include "host/ZvLinkMessages.h"
 #include "host_link/FakeLinkHost.h"
 #include "host_link/TestPeer.h"
 #include "platform/net/Tcp.h"
+#include "platform_sys/FileSizeLimit.h"
 
 namespace fs = std::filesystem;
 
@@ -409,6 +412,18 @@ TEST_F(LinkTest, UnopenablePartFileFailsTheUpload) {
   EXPECT_FALSE(a->Wait("asset.ok", 100));
   host.assetsDir = host.dir + "/assets";
   EXPECT_TRUE(FilesIn(host.assetsDir).empty());
+
+  // The folder is there but the ".part" file cannot be made in it: the message, not the path.
+  ::chmod(host.assetsDir.c_str(), 0500);
+  a->Send({{"t", "asset.meta"}, {"hash", "h"}, {"total", 4}});
+  a->SendRaw("abcd");
+  bool alive = Alive(*a);
+  ::chmod(host.assetsDir.c_str(), 0700);
+  ASSERT_TRUE(alive);
+  if (::geteuid() != 0) {  // root writes anyway
+    EXPECT_TRUE(host.WaitLine("W:资源接收失败（打不开临时文件）: Permission denied"));
+    EXPECT_FALSE(a->Wait("asset.ok", 100));
+  }
 }
 
 TEST_F(LinkTest, DisconnectMidUploadLeavesNoPartFile) {
@@ -640,13 +655,14 @@ TEST_F(LinkTest, ConcurrentSendersNeverInterleaveFrames) {
   EXPECT_EQ(ys, 4);
 }
 
-// A peer that stops reading is cut off, by the send time limit or by the queue cap, while the
+// A peer that stops reading is cut off, by the no-progress limit or by the queue cap, while the
 // others go on.
 TEST(LinkSendLimits, StuckPeerIsCutOff) {
   struct Case {
     const char* name;
-    ZvLinkSendLimits limits;
-  } cases[] = {{"timeLimit", {size_t{1} << 30, 100}}, {"queueCap", {size_t{12} << 20, 600000}}};
+    ZvLinkLimits limits;
+    bool files;  // asset requests (sent from their files) or frames held in memory
+  } cases[] = {{"noProgress", {size_t{1} << 30, 100}, true}, {"queueCap", {size_t{12} << 20, 600000}, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakeLinkHost host;
@@ -659,12 +675,203 @@ TEST(LinkSendLimits, StuckPeerIsCutOff) {
     TestPeer good(port);
     TestPeer stuck(port);
     ASSERT_TRUE(WaitUntil([&] { return link.SnapshotClients(false).size() == 2; }));
-    for (int i = 0; i < 8; ++i) stuck.Send({{"t", "assetreq"}, {"hash", "big"}});
+    ZvLinkPeerPtr stuckPeer = link.SnapshotClients(false)[1];
+    for (int i = 0; i < 8; ++i) {
+      if (c.files) {
+        stuck.Send({{"t", "assetreq"}, {"hash", "big"}});
+      } else {
+        link.SendRaw(stuckPeer, 2, std::string(4 << 20, 'm'));
+      }
+    }
     EXPECT_TRUE(WaitUntil([&] { return link.SnapshotClients(false).size() == 1; }, 20000));
     good.Send({{"t", "hb"}, {"ts", 1}});
     EXPECT_TRUE(good.Wait("hb.ack"));
     link.Stop();
   }
+}
+
+// Large answers are read from their files as the writer gets to them: a slow reader that asks for
+// far more than the queue may hold gets every one, whole, and the time the whole transfer takes
+// is not limited, only a stall.
+TEST(LinkSendLimits, SlowReaderGetsManyLargeAssetsWhole) {
+  FakeLinkHost host;
+  std::string asset(3 << 20, '\0');
+  for (size_t i = 0; i < asset.size(); ++i) asset[i] = static_cast<char>(i * 131 + i / 4096);
+  WriteAll(host.assetsDir + "/big.png", asset);
+  ZvLinkLimits limits;
+  limits.maxQueuedBytes = size_t{8} << 20;  // less than three of them
+  limits.sendIdleMs = 1500;                 // less than the whole transfer takes
+  ZvLink link(host, limits);
+  std::string err;
+  platform::Socket l = platform::TcpListen(0, 16, &err);
+  int port = l.LocalPort();
+  link.Start(std::move(l));
+  TestPeer slow(port, 64 << 10);
+  slow.SetReadPause(6);  // about 10 MB/s: ten assets take about 3 s
+  for (int i = 0; i < 10; ++i) slow.Send({{"t", "assetreq"}, {"hash", "big"}});
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    auto m = slow.Wait("asset", 20000);
+    ASSERT_TRUE(m);
+    EXPECT_EQ((*m)["size"], asset.size());
+    auto data = slow.WaitRaw(20000);
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(*data == asset);
+  }
+  EXPECT_EQ(link.SnapshotClients(false).size(), 1u);
+  link.Stop();
+}
+
+// A peer that sends its request and then shuts its sending side down still gets the reply.
+TEST_F(LinkTest, HalfClosingPeerGetsItsReply) {
+  struct Case {
+    const char* name;
+    Json request;
+    const char* reply;
+  } cases[] = {{"hb", {{"t", "hb"}, {"ts", 5}}, "hb.ack"},
+               {"projGet", {{"t", "proj.get"}}, "proj.data"},
+               {"projPut", {{"t", "proj.put"}, {"project", {{"name", "半关"}, {"pages", Json::array()}}}}, "proj.ok"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto a = Connect();
+    a->Send(c.request);
+    a->ShutdownWrite();
+    EXPECT_TRUE(a->Wait(c.reply));
+    EXPECT_TRUE(a->ClosedByPeer());  // and then the panel closes its side
+  }
+  EXPECT_EQ(Json::parse(ReadAll(host.projectPath))["name"], "半关");
+  EXPECT_TRUE(WaitUntil([&] { return link.SnapshotClients(false).empty(); }));
+}
+
+// A text that is JSON up to a NUL byte is not JSON: no reply, nothing stored.
+TEST_F(LinkTest, FrameWithANulByteIsNotJson) {
+  auto a = Connect();
+  a->SendBytes(TestPeer::Frame(1, std::string("{\"t\":\"hb\",\"ts\":7}") + '\0' + "junk"));
+  a->SendBytes(TestPeer::Frame(1, std::string("{\"t\":\"proj.put\",\"project\":{\"name\":\"nul\"}}") + '\0' + "junk"));
+  ASSERT_TRUE(Alive(*a));
+  EXPECT_FALSE(a->Wait("hb.ack", 100));
+  EXPECT_FALSE(a->Wait("proj.ok", 100));
+  EXPECT_FALSE(fs::exists(host.projectPath));
+  EXPECT_EQ(host.Get(host.projJson), "");
+}
+
+// At most eight "test" exchanges of one peer wait for the pool; a ninth is answered at once.
+TEST_F(LinkTest, PendingTestsPerPeerAreCapped) {
+  host.holdPool = true;
+  auto a = Connect();
+  auto b = Connect();
+  for (int i = 0; i < 9; ++i) a->Send({{"t", "test"}, {"target", "dev1"}, {"data", std::to_string(i)}});
+  auto refused = a->Wait("test.result");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(*refused, (Json{{"t", "test.result"},
+                            {"target", "dev1"},
+                            {"ok", false},
+                            {"err", "测试请求过多（同时最多 8 个），请稍后再试"},
+                            {"reply", ""},
+                            {"replyHex", ""}}));
+  b->Send({{"t", "test"}, {"target", "dev1"}});  // another peer has slots of its own
+  ASSERT_TRUE(Alive(*b));
+  EXPECT_FALSE(b->Wait("test.result", 50));
+  host.RunPool();
+  for (int i = 0; i < 8; ++i) {
+    auto r = a->Wait("test.result");
+    ASSERT_TRUE(r);
+    EXPECT_EQ((*r)["reply"], "echo:" + std::to_string(i) + ":ascii");
+  }
+  EXPECT_TRUE(b->Wait("test.result"));
+  // The slots are free again.
+  a->Send({{"t", "test"}, {"target", "dev1"}, {"data", "again"}});
+  auto r = a->Wait("test.result");
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)["ok"], true);
+}
+
+TEST_F(LinkTest, ConnectionsBeyondTheCapAreClosed) {
+  std::vector<std::unique_ptr<TestPeer>> peers;
+  for (size_t i = 1; i <= 64; ++i) {
+    peers.push_back(Connect());
+    // One at a time, so the listener's backlog never overflows into a retry a second later.
+    ASSERT_TRUE(WaitUntil([&] { return link.SnapshotClients(false).size() == i; }));
+  }
+  auto extra = Connect();
+  EXPECT_TRUE(extra->ClosedByPeer());
+  EXPECT_TRUE(host.WaitLine("W:连接数已达上限 64，已关闭新连接: 127.0.0.1"));
+  EXPECT_EQ(link.SnapshotClients(false).size(), 64u);
+  EXPECT_TRUE(Alive(*peers.back()));
+  // A closed connection frees its place once its reader has finished.
+  peers.front()->Close();
+  EXPECT_TRUE(WaitUntil([&] {
+    TestPeer next(port);
+    return Alive(next);
+  }));
+}
+
+// Replies and effects keep the order of the peer's messages, although assets are written behind
+// the reader: a project sent right after its assets is answered after them.
+TEST_F(LinkTest, RepliesKeepTheOrderOfTheMessages) {
+  auto a = Connect();
+  const std::string chunk(1 << 20, 'c');
+  for (int i = 0; i < 4; ++i) {
+    a->Send({{"t", "asset.meta"}, {"hash", "o" + std::to_string(i)}, {"total", 3 * chunk.size()}});
+    for (int k = 0; k < 3; ++k) a->SendRaw(chunk);
+  }
+  a->Send({{"t", "asset.meta"}, {"hash", "single"}});
+  a->SendRaw("one frame");
+  a->Send({{"t", "proj.put"}, {"project", {{"name", "P"}, {"pages", Json::array()}}}});
+  std::vector<std::string> order;
+  for (int i = 0; i < 6; ++i) {
+    auto m = a->Next(20000);
+    ASSERT_TRUE(m);
+    order.push_back((*m)["t"].get<std::string>() + ":" + m->value("hash", ""));
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"asset.ok:o0", "asset.ok:o1", "asset.ok:o2", "asset.ok:o3",
+                                             "asset.ok:single", "proj.ok:"}));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(fs::file_size(Asset("o" + std::to_string(i) + ".png")), 3 * chunk.size());
+  EXPECT_EQ(ReadAll(Asset("single.png")), "one frame");
+}
+
+// A total the data folder's disk cannot take (less a reserve) is refused at the announcement; its
+// raw frames are then ignored and the next upload works.
+TEST_F(LinkTest, ChunkedUploadAboveTheFreeSpaceIsRefused) {
+  auto a = Connect();
+  a->Send({{"t", "asset.meta"}, {"hash", "huge"}, {"total", int64_t{1} << 60}});
+  a->SendRaw("first chunk of an endless upload");
+  ASSERT_TRUE(Alive(*a));
+  EXPECT_FALSE(a->Wait("asset.ok", 100));
+  EXPECT_TRUE(host.WaitLine("W:资源过大，磁盘空间不足（已拒绝）: huge (1152921504606846976 字节，可用 "));
+  EXPECT_TRUE(FilesIn(host.assetsDir).empty());
+  a->Send({{"t", "asset.meta"}, {"hash", "fine"}, {"total", 4}});
+  a->SendRaw("abcd");
+  EXPECT_TRUE(a->Wait("asset.ok"));
+
+  struct Case {
+    int64_t total, free;
+    bool fits;
+  } cases[] = {{100, (int64_t{64} << 20) + 100, true},
+               {101, (int64_t{64} << 20) + 100, false},
+               {1, (int64_t{64} << 20) - 1, false},
+               {int64_t{1} << 60, -1, true}};  // free space unknown: not refused
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.total);
+    EXPECT_EQ(ZvAssetUpload::TotalFits(c.total, c.free), c.fits);
+  }
+}
+
+// A chunk that cannot be written: the warning gives the system's message, the ".part" goes, and
+// no "asset.ok" claims success.
+TEST_F(LinkTest, FailedChunkWriteWarnsWithTheMessage) {
+  FileSizeLimit limit(65536);
+  auto a = Connect();
+  a->Send({{"t", "asset.meta"}, {"hash", "big"}, {"total", 200000}});
+  a->SendRaw(std::string(100000, 'x'));
+  a->SendRaw(std::string(100000, 'y'));
+  bool alive = Alive(*a);  // waits for the writer too
+  limit.Lift();
+  ASSERT_TRUE(alive);
+  EXPECT_TRUE(host.WaitLine("W:资源写入失败: File too large"));
+  EXPECT_FALSE(host.HasLine("W:资源写入失败: " + host.assetsDir));
+  EXPECT_FALSE(a->Wait("asset.ok", 100));
+  EXPECT_TRUE(FilesIn(host.assetsDir).empty());
 }
 
 TEST_F(LinkTest, StopClosesEveryPeer) {

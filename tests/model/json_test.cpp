@@ -35,12 +35,20 @@ TEST(ZvJson, ParseBoundsNestingAndReportsFaults) {
   const std::string inString = "[\"" + std::string(1000, '[') + "\\\"" + "\"]";
   EXPECT_TRUE(ZvJson::Parse(inString, nullptr).has_value());
 
-  for (const char* bad : {"", "{", "{\"a\":}", "[1,]", "nul", "{\"a\":1} x"}) {
+  using namespace std::string_literals;
+  for (const std::string& bad : {""s, "{"s, "{\"a\":}"s, "[1,]"s, "nul"s, "{\"a\":1} x"s,
+                                 // A NUL byte is not the end of the text.
+                                 "{\"name\":\"nul-tail\"}\0xyz"s, "{\"t\":\"hb\"}\0junk"s, "{\"t\":\"hb\"}\0"s,
+                                 "\0{\"t\":\"hb\"}"s, "{\"t\":\0\"hb\"}"s, "{\"t\":\"h\0b\"}"s, "[1,\xFF\0]"s}) {
     SCOPED_TRACE(bad);
     err.clear();
     EXPECT_FALSE(ZvJson::Parse(bad, &err).has_value());
     EXPECT_FALSE(err.empty());
   }
+  // An escaped NUL inside a string is JSON.
+  const auto escaped = ZvJson::Parse("{\"t\":\"a\\u0000b\"}", nullptr);
+  ASSERT_TRUE(escaped.has_value());
+  EXPECT_EQ((*escaped)["t"], "a\0b"s);
 }
 
 TEST(ZvJson, ParseRepairsBytesAndLastDuplicateWins) {

@@ -4,24 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "model/ZvProject.h"
-#include "panel/WidgetUI.h"
-#include "panel/ZvFling.h"
-#include "panel/ZvPageWiring.h"
-#include "panel/ZvPages.h"
-#include "panel/ZvPanelContext.h"
-#include "panel/ZvPanelEnv.h"
-#include "panel/ZvPopups.h"
-#include "panel/ZvScrollBoxes.h"
-#include "panel/ZvTabBars.h"
-#include "panel/ZvWidgetFactory.h"
-#include "platform/gfx/Sprite.h"
-#include "platform/gfx/Texture.h"
+#include "panel/ZvPanelParts.h"
+#include "panel/ZvPerfDiag.h"
+#include "panel/kit/WidgetUI.h"
+#include "panel/kit/ZvPanelState.h"
+#include "panel/zv_panel_fakes.h"
 #include "platform/sys/Clock.h"
+
 #include "platform/sys/PlatformLog.h"
 #include "platform_ui/UiTestSupport.h"
 
@@ -94,20 +91,20 @@ inline std::shared_ptr<const ZvProject> ReadProject(const std::string& json) {
   return p;
 }
 
-// The panel parts as the shell owns them, over a fake environment that records the host calls.
+// The panel's parts wired as the panel object wires them, over a recording fake host and fake
+// echo and media views. The assets folder holds one picture, "wide" (200 x 100 texels).
 class PagesTest : public ::testing::Test {
  protected:
   void SetUp() override { Make(1280, 800); }
   void TearDown() override {
-    if (pageRoot) pageRoot->Destroy();
-    pages.reset();
+    parts.reset();
     platform::SetClock(nullptr);
     platform::SetLogSink({});
+    std::filesystem::remove_all(assets);
   }
 
   void Make(int screenW, int screenH) {
-    pages.reset();
-    widgets.reset();
+    parts.reset();
     platform::EnsureGuiRuntime(platform::GuiMode::Headless);
     canvas = std::make_unique<platform::UiCanvas>(screenW, screenH);
     hooks = std::make_unique<platform::UiTestHooks>(*canvas);
@@ -116,48 +113,23 @@ class PagesTest : public ::testing::Test {
       if (text.starts_with("[ZV] ")) text.remove_prefix(5);
       if (level == platform::LogLevel::Warning) warnings.emplace_back(text);
     });
-    env = ZvPanelEnv{};
-    env.canvas = canvas.get();
-    env.proj = &proj;
-    env.curPageId = &curPageId;
-    env.pageRoot = &pageRoot;
-    env.designW = &designW;
-    env.designH = &designH;
-    env.applyPageScale = [this] {
-      const float sx = float(canvas->ScreenWidth()) / float(env.DW());
-      const float sy = float(canvas->ScreenHeight()) / float(env.DH());
-      if (pageRoot) pageRoot->SetLocalScale({sx, sy});
-    };
-    env.applyCanvasScale = env.applyPageScale;
-    env.setCurrentPage = [this](const std::string& id) { calls.push_back("current:" + id); };
-    env.runPageEnter = [this](const ZvPage* p) { calls.push_back("enter:" + p->id); };
-    env.runTabActs = [this](const ZvPage* p, const std::string& t) { calls.push_back("tabacts:" + p->id + "," + t); };
-    env.handleLocalEvent = [this](const std::string& id, const std::string& ev, const std::string& v) {
-      calls.push_back("event:" + id + "," + ev + "," + v);
-    };
-    env.notePopupOpened = [this](const std::string& id) { calls.push_back("opened:" + id); };
-    env.notePopupClosed = [this](const std::string& id) { calls.push_back("closed:" + id); };
-    env.diagRun = [this](const std::string& t) { diag.push_back(t); };
-    fling = std::make_unique<ZvFling>();
-    tabs = std::make_unique<ZvTabBars>(env, *fling);
-    boxes = std::make_unique<ZvScrollBoxes>(env, *fling, *tabs);
-    tabs->SetBoxes(boxes.get());
-    popups = std::make_unique<ZvPopups>(env);
-    pages = std::make_unique<ZvPages>(env, *popups, *tabs, *boxes, *fling);
-    ctx = std::make_unique<ZvPanelContext>();
-    ctx->onEvent = [this](const std::string& id, const std::string& ev, const std::string& v) {
-      widgetEvents.push_back(id + "," + ev + "," + v);
-    };
-    widgets = std::make_unique<ZvWidgetFactory>(*ctx);
-    widgets->SetCanvas(canvas.get());
-    ZvWirePageWidgets(env, *ctx, *widgets, *tabs, *boxes);
-    // Page and popup backgrounds: one picture of 200 x 100 texels, no asset files.
-    env.spriteOf = [](const std::string& hash) -> std::shared_ptr<platform::Sprite> {
-      if (hash != "wide") return nullptr;
-      auto tex = platform::Texture::Filled(200, 100, {0.9f, 0.6f, 0.2f, 1});
-      return platform::Sprite::Whole(tex);
-    };
-    pageRoot = nullptr;
+    assets = std::filesystem::path(::testing::TempDir()) /
+             (std::string("zv_pages_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(assets);
+    std::filesystem::create_directories(assets);
+    QImage wide(200, 100, QImage::Format_ARGB32);
+    wide.fill(QColor::fromRgbF(0.9f, 0.6f, 0.2f));
+    ASSERT_TRUE(wide.save(QString::fromStdString((assets / "wide.png").string()), "PNG"));
+    host.assetsDir = assets.string();
+    state = ZvPanelState{};
+    perf = std::make_unique<ZvPerfDiag>(::testing::TempDir());
+    parts = std::make_unique<ZvPanelParts>(*canvas, state, host, echo, media, *perf);
+    fling = &parts->Fling();
+    tabs = &parts->Tabs();
+    boxes = &parts->Boxes();
+    popups = &parts->Popups();
+    pages = &parts->Pages();
+    widgets = &parts->Widgets();
   }
 
   void Apply(const std::string& json = PagesFixtureJson(), const std::string& jump = {}) {
@@ -171,17 +143,19 @@ class PagesTest : public ::testing::Test {
     boxes->TickScrollFling(dt);
     canvas->Tick(clock.FrameTime(), clock.RealTime());
   }
+  platform::UiObject* Root() const { return pages->PageRoot(); }
   // Screen points of a design point (y down) on the stretched page.
   platform::Vec2 At(float dx, float dy) const {
-    return {dx * float(canvas->ScreenWidth()) / float(env.DW()), dy * float(canvas->ScreenHeight()) / float(env.DH())};
+    return {dx * float(canvas->ScreenWidth()) / float(state.DesignW()),
+            dy * float(canvas->ScreenHeight()) / float(state.DesignH())};
   }
   // The topmost object taking hits at a design point.
   platform::UiObject* Hit(float dx, float dy) const { return canvas->HitTest(hooks->ToScreen(At(dx, dy))); }
   // An object's rectangle in design pixels, y down.
   ZvIRect DesignRect(const platform::UiObject* o) const {
     const platform::Rect r = o->WorldRect();
-    const float kx = float(env.DW()) / float(canvas->ScreenWidth());
-    const float ky = float(env.DH()) / float(canvas->ScreenHeight());
+    const float kx = float(state.DesignW()) / float(canvas->ScreenWidth());
+    const float ky = float(state.DesignH()) / float(canvas->ScreenHeight());
     auto round = [](float v) { return int(v < 0 ? v - 0.5f : v + 0.5f); };
     return {round(r.x * kx), round((float(canvas->ScreenHeight()) - r.y - r.height) * ky), round(r.width * kx),
             round(r.height * ky)};
@@ -194,19 +168,23 @@ class PagesTest : public ::testing::Test {
   platform::ManualClock clock;
   std::unique_ptr<platform::UiCanvas> canvas;
   std::unique_ptr<platform::UiTestHooks> hooks;
-  std::shared_ptr<const ZvProject> proj;
-  std::string curPageId;
-  platform::UiObject* pageRoot = nullptr;
-  int designW = 0, designH = 0;
-  ZvPanelEnv env;
-  std::unique_ptr<ZvFling> fling;
-  std::unique_ptr<ZvTabBars> tabs;
-  std::unique_ptr<ZvScrollBoxes> boxes;
-  std::unique_ptr<ZvPopups> popups;
-  std::unique_ptr<ZvPages> pages;
-  std::unique_ptr<ZvPanelContext> ctx;
-  std::unique_ptr<ZvWidgetFactory> widgets;
-  std::vector<std::string> calls, diag, warnings, widgetEvents;
+  std::filesystem::path assets;
+  ZvPanelState state;
+  RecordingPanelHost host;
+  std::vector<std::string>& calls = host.calls;  // host calls, and echo and media calls while recorded
+  std::vector<std::string>& diag = host.diag;
+  std::vector<ZvEvent>& widgetEvents = host.events;
+  RecordingEchoViews echo{calls};
+  RecordingMediaViews media{calls};
+  std::unique_ptr<ZvPerfDiag> perf;
+  std::unique_ptr<ZvPanelParts> parts;
+  ZvFling* fling = nullptr;
+  ZvTabBars* tabs = nullptr;
+  ZvScrollBoxes* boxes = nullptr;
+  ZvPopups* popups = nullptr;
+  ZvPages* pages = nullptr;
+  ZvWidgetFactory* widgets = nullptr;
+  std::vector<std::string> warnings;
 };
 
 inline void PrintTo(const ZvIRect& r, std::ostream* os) {

@@ -7,7 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "host/ZvHost.h"
-#include "panel/ZvColor.h"
+#include "panel/ZvPanelHostAdapter.h"
+#include "panel/kit/ZvColor.h"
 #include "panel/zv_pages_fixture.h"
 #include "platform/sys/ManualScheduler.h"
 #include "platform/ui/UiImage.h"
@@ -127,16 +128,16 @@ TEST_P(PagesScreenTest, StartPageFillsTheScreenInTheDesignSize) {
   Make(GetParam().first, GetParam().second);
   pages->OnApplyProject(ReadProject(PagesFixtureJson()), "");
   EXPECT_EQ(calls, (std::vector<std::string>{"current:home", "enter:home"}));
-  ASSERT_TRUE(pageRoot);
-  EXPECT_EQ(pageRoot->Name(), "Page_home");
-  EXPECT_EQ(pageRoot->Parent(), canvas->Root());
-  EXPECT_EQ(pageRoot->SizeDelta(), platform::Vec2(1280, 800));
+  ASSERT_TRUE(Root());
+  EXPECT_EQ(Root()->Name(), "Page_home");
+  EXPECT_EQ(Root()->Parent(), canvas->Root());
+  EXPECT_EQ(Root()->SizeDelta(), platform::Vec2(1280, 800));
   EXPECT_TRUE(
-      RectNear(pageRoot->WorldRect(), platform::Rect(0, 0, float(GetParam().first), float(GetParam().second)), 0.01f));
-  EXPECT_EQ(ChildNames(pageRoot), (std::vector<std::string>{"Bg", "W_title", "W_b1", "W_b2", "W_corner"}));
+      RectNear(Root()->WorldRect(), platform::Rect(0, 0, float(GetParam().first), float(GetParam().second)), 0.01f));
+  EXPECT_EQ(ChildNames(Root()), (std::vector<std::string>{"Bg", "W_title", "W_b1", "W_b2", "W_corner"}));
   EXPECT_EQ(DesignRect(W("corner")), (ZvIRect{1180, 700, 100, 100}));
   EXPECT_EQ(DesignRect(W("b1")), (ZvIRect{40, 120, 240, 80}));
-  EXPECT_TRUE(NearColor(pageRoot->Find("Bg")->GetComponent<platform::UiImage>()->GetColor(),
+  EXPECT_TRUE(NearColor(Root()->Find("Bg")->GetComponent<platform::UiImage>()->GetColor(),
                         ZvColor::Parse("#1E293B", ZvColor::FallbackPage)));
   // The same in the tree dump that black-box runs read.
   const auto dump = nlohmann::json::parse(hooks->DumpTree());
@@ -169,33 +170,33 @@ INSTANTIATE_TEST_SUITE_P(Screens, PagesScreenTest,
                          ::testing::Values(std::pair{1280, 800}, std::pair{1920, 1080}, std::pair{800, 1280}));
 
 TEST_F(PagesTest, DesignSizeKeepsTheLastPositiveProjectSize) {
-  EXPECT_EQ(env.DW(), 1920);
-  EXPECT_EQ(env.DH(), 1200);
+  EXPECT_EQ(state.DesignW(), 1920);
+  EXPECT_EQ(state.DesignH(), 1200);
   Apply();
-  EXPECT_EQ(env.DW(), 1280);
+  EXPECT_EQ(state.DesignW(), 1280);
   Apply(R"({"screenW":0,"screenH":600,"pages":[{"id":"x","isHome":true}]})");
-  EXPECT_EQ(env.DW(), 1280);
-  EXPECT_EQ(env.DH(), 600);
-  EXPECT_EQ(pageRoot->SizeDelta(), platform::Vec2(1280, 600));
+  EXPECT_EQ(state.DesignW(), 1280);
+  EXPECT_EQ(state.DesignH(), 600);
+  EXPECT_EQ(Root()->SizeDelta(), platform::Vec2(1280, 600));
 }
 
 TEST_F(PagesTest, ShowPageRebuildsAndAnOverlayOpensOverIt) {
   Apply();
-  UiObject* homeRoot = pageRoot;
-  EXPECT_TRUE(pageRoot->HasRoutine("ZvSliderLabels"));  // the slider labels refresh on the new root
-  pages->ShowPage("nope");                              // no such page: the home page
+  UiObject* homeRoot = Root();
+  EXPECT_TRUE(Root()->HasRoutine("ZvSliderLabels"));  // the slider labels refresh on the new root
+  pages->ShowPage("nope");                            // no such page: the home page
   EXPECT_EQ(calls, (std::vector<std::string>{"current:home", "enter:home"}));
-  EXPECT_NE(pageRoot, homeRoot);
+  EXPECT_NE(Root(), homeRoot);
   calls.clear();
 
   pages->ShowPage("pop1");
-  EXPECT_EQ(curPageId, "home");
+  EXPECT_EQ(state.curPageId, "home");
   EXPECT_EQ(calls, (std::vector<std::string>{"opened:pop1", "enter:pop1"}));
-  EXPECT_EQ(ChildNames(pageRoot).back(), "Popup_pop1");
+  EXPECT_EQ(ChildNames(Root()).back(), "Popup_pop1");
   calls.clear();
 
   Apply(R"({"pages":[]})");  // nothing to show: the screen stays as it was
-  EXPECT_EQ(pageRoot->Name(), "Page_home");
+  EXPECT_EQ(Root()->Name(), "Page_home");
   warnings.clear();
   pages->ShowPage("x");
   EXPECT_EQ(warnings, (std::vector<std::string>{"页面不存在 x"}));
@@ -208,7 +209,7 @@ TEST_F(PagesTest, PopupsStackToThreeAndCloseInOrder) {
   EXPECT_EQ(calls, (std::vector<std::string>{"opened:pop1", "enter:pop1", "opened:pop2", "enter:pop2", "opened:pop3",
                                              "enter:pop3"}));
   EXPECT_EQ(warnings, (std::vector<std::string>{"弹窗层数已到上限（3）"}));
-  std::vector<std::string> names = ChildNames(pageRoot);
+  std::vector<std::string> names = ChildNames(Root());
   EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
             (std::vector<std::string>{"Popup_pop1", "Popup_pop2", "Popup_pop3"}));
   calls.clear();
@@ -218,9 +219,9 @@ TEST_F(PagesTest, PopupsStackToThreeAndCloseInOrder) {
 
   for (const char* id : {"pop3", "pop2", "pop1"}) {
     SCOPED_TRACE(id);
-    UiObject* top = pageRoot->Find(std::string("Popup_") + id);
+    UiObject* top = Root()->Find(std::string("Popup_") + id);
     ASSERT_TRUE(top);
-    EXPECT_EQ(pageRoot->Child(pageRoot->ChildCount() - 1), top);
+    EXPECT_EQ(Root()->Child(Root()->ChildCount() - 1), top);
     popups->ClosePopup();
     EXPECT_FALSE(top->Alive());
     EXPECT_EQ(calls.back(), std::string("closed:") + id);
@@ -233,7 +234,7 @@ TEST_F(PagesTest, PopupsStackToThreeAndCloseInOrder) {
 TEST_F(PagesTest, PopupTreeHasItsDimsBlockerBackgroundBorderAndWidgets) {
   Apply();
   popups->OpenPopup("pop1");
-  UiObject* root = pageRoot->Find("Popup_pop1");
+  UiObject* root = Root()->Find("Popup_pop1");
   ASSERT_TRUE(root);
   EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"Dim", "Dim", "Content"}));
   EXPECT_EQ(DesignRect(root->Child(0)), (ZvIRect{0, 0, 1280, 800}));
@@ -248,13 +249,13 @@ TEST_F(PagesTest, PopupTreeHasItsDimsBlockerBackgroundBorderAndWidgets) {
 
   // A nearly transparent colour has no shown part; over pop1 one dim covers pop1's rectangle only.
   popups->OpenPopup("pop2");
-  UiObject* second = pageRoot->Find("Popup_pop2");
+  UiObject* second = Root()->Find("Popup_pop2");
   EXPECT_EQ(ChildNames(second), (std::vector<std::string>{"Dim", "Dim", "Content"}));
   EXPECT_EQ(DesignRect(second->Child(0)), (ZvIRect{340, 200, 600, 400}));
 
   // A "contain" picture 2:1 in a 200 x 100 popup shows whole: one dim; the rounded clip is absent.
   popups->OpenPopup("pop3");
-  UiObject* third = pageRoot->Find("Popup_pop3");
+  UiObject* third = Root()->Find("Popup_pop3");
   EXPECT_EQ(ChildNames(third->Find("Content")), (std::vector<std::string>{"Bg"}));
   EXPECT_EQ(DesignRect(third->Child(0)), (ZvIRect{490, 300, 300, 200}));
 }
@@ -264,7 +265,7 @@ TEST_F(PagesTest, ContainPictureNarrowerThanThePopupGetsSideDims) {
     {"id":"o","isOverlay":true,"overlayW":400,"overlayH":400,"radius":20,"closeOnDim":true,
      "bg":{"type":"image","image":"wide","fit":"contain"}}]})");
   popups->OpenPopup("o");  // the picture is 2:1, so it shows as 400 x 200 in the middle
-  UiObject* root = pageRoot->Find("Popup_o");
+  UiObject* root = Root()->Find("Popup_o");
   std::vector<ZvIRect> dims;
   for (int i = 0; i < root->ChildCount(); ++i)
     if (root->Child(i)->Name() == "Dim") dims.push_back(DesignRect(root->Child(i)));
@@ -323,10 +324,10 @@ TEST_F(PagesTest, PageChangeRebuildAndNewProjectTellTheHostOfEveryClosedLayer) {
 
 TEST_F(PagesTest, TheHostsPopupStackMirrorsTheLayersSoTheBackKeyClosesWhatIsShown) {
   platform::ManualScheduler pool;
-  ZvHost host(pool);
-  env.notePopupOpened = [&host](const std::string& id) { host.NotePopupOpened(id); };
-  env.notePopupClosed = [&host](const std::string& id) { host.NotePopupClosed(id); };
-  host.onClosePopup = [this] { popups->ClosePopup(); };
+  ZvHost runHost(pool);
+  ZvPanelHostAdapter adapter(runHost);
+  host.forward = &adapter;
+  runHost.onClosePopup = [this] { popups->ClosePopup(); };
   auto layers = [this] {
     std::vector<std::string> ids;
     for (const auto& l : popups->Layers()) ids.push_back(l.pageId);
@@ -335,47 +336,56 @@ TEST_F(PagesTest, TheHostsPopupStackMirrorsTheLayersSoTheBackKeyClosesWhatIsShow
   Apply();
   popups->OpenPopup("pop1");
   popups->OpenPopup("pop2");
-  EXPECT_EQ(host.PopupStack(), layers());
-  host.UiBack();  // the back key
+  EXPECT_EQ(runHost.PopupStack(), layers());
+  runHost.UiBack();  // the back key
   EXPECT_EQ(layers(), (std::vector<std::string>{"pop1"}));
-  EXPECT_EQ(host.PopupStack(), layers());
+  EXPECT_EQ(runHost.PopupStack(), layers());
   hooks->Tap(At(100, 100));  // pop1's dim
-  EXPECT_TRUE(host.PopupStack().empty());
-  host.UiBack();  // nothing left: nothing happens
+  EXPECT_TRUE(runHost.PopupStack().empty());
+  runHost.UiBack();  // nothing left: nothing happens
   EXPECT_FALSE(popups->HasPopup());
 
   popups->OpenPopup("pop1");
   pages->RebuildPage();  // as the missing-asset recount does
-  EXPECT_TRUE(host.PopupStack().empty());
+  EXPECT_TRUE(runHost.PopupStack().empty());
   popups->OpenPopup("pop4");
   pages->ShowPage("scroll");
-  EXPECT_TRUE(host.PopupStack().empty());
+  EXPECT_TRUE(runHost.PopupStack().empty());
   popups->OpenPopup("pop3");
   Apply();
-  EXPECT_TRUE(host.PopupStack().empty());
+  EXPECT_TRUE(runHost.PopupStack().empty());
 }
 
 TEST_F(PagesTest, LaterSubsystemsAreCalledAtTheirPoints) {
-  auto note = [this](const std::string& what) { return [this, what] { calls.push_back(what); }; };
-  env.resetEchoFullScreen = note("fullReset");
-  env.echoSweepOnRebuild = note("echoSweep");
-  env.syncEchoViews = note("echoSync");
-  env.refreshAllSliderLabels = note("sliderLabels");
-  env.restartSliderLabelTick = note("labelTick");
-  env.ensureVxPollAll = note("vxPoll");
-  env.requestMediaForPage = [this](const ZvPage* p) { calls.push_back("media:" + p->id); };
-  env.echoSweepOnClose = [this](const std::vector<std::string>& ids) {
-    calls.push_back("echoClose:" + std::to_string(ids.size()));
+  echo.on = media.on = true;
+  // What the echo views would find at each call: the built table and the popup layer's objects.
+  std::vector<std::string> seen;
+  echo.onCall = [this, &seen](const std::string& what) {
+    const bool popupBuilt = Root() && Root()->Find("Popup_pop1");
+    seen.push_back(what + " table=" + std::to_string(widgets->Table().Size()) +
+                   (widgets->Table().Find("pb") ? " pb" : "") + (popupBuilt ? " layer" : ""));
   };
   Apply();
   pages->ShowPage("tabs");
-  EXPECT_EQ(calls, (std::vector<std::string>{"current:tabs", "fullReset", "echoSweep", "echoSync", "sliderLabels",
-                                             "labelTick", "vxPoll", "media:tabs", "enter:tabs"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"current:tabs", "echoClear", "mediaClear", "echoSweep", "echoSync",
+                                             "vxPoll", "media:tabs", "enter:tabs"}));
+  EXPECT_TRUE(Root()->HasRoutine("ZvSliderLabels"));
   calls.clear();
+  seen.clear();
   popups->OpenPopup("pop1");
   popups->ClosePopup();
   EXPECT_EQ(calls,
-            (std::vector<std::string>{"sliderLabels", "opened:pop1", "enter:pop1", "echoClose:1", "closed:pop1"}));
+            (std::vector<std::string>{"opened:pop1", "enter:pop1", "echoLeaveFull:pb", "echoClose:pb", "closed:pop1"}));
+  // A rebuild clears the echo maps with the built table, before anything is built, and sweeps once
+  // the page is built; a popup close leaves full screen while the layer is still built, and sweeps
+  // once its ids left the table, before its objects go.
+  const size_t tabsPage = 11;
+  EXPECT_EQ(seen, (std::vector<std::string>{"echoLeaveFull:pb table=" + std::to_string(tabsPage + 1) + " pb layer",
+                                            "echoClose:pb table=" + std::to_string(tabsPage) + " layer"}));
+  seen.clear();
+  pages->RebuildPage();
+  EXPECT_EQ(seen, (std::vector<std::string>{"echoClear table=0", "echoSweep table=" + std::to_string(tabsPage),
+                                            "echoSync table=" + std::to_string(tabsPage)}));
 }
 
 class MissingAssetsTest : public PagesTest {
@@ -386,7 +396,7 @@ class MissingAssetsTest : public PagesTest {
           (std::string("zv_assets_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    env.assetsDir = [this] { return dir.string(); };
+    host.assetsDir = dir.string();
   }
   void TearDown() override {
     std::filesystem::remove_all(dir);
@@ -401,9 +411,9 @@ class MissingAssetsTest : public PagesTest {
   int Frames(int n) {
     int rebuilds = 0;
     for (int i = 0; i < n; ++i) {
-      UiObject* before = pageRoot;
+      UiObject* before = Root();
       Frame(1.0 / 60);
-      if (pageRoot != before) ++rebuilds;
+      if (Root() != before) ++rebuilds;
     }
     return rebuilds;
   }

@@ -1,8 +1,8 @@
 // Generated rounded pictures: sizes, nine-slice borders, texel shapes and cache keys.
-#include "panel/ZvFont.h"
-#include "panel/ZvRound.h"
-#include "panel/ZvRoundMask.h"
-#include "panel/ZvToast.h"
+#include "panel/kit/ZvFont.h"
+#include "panel/kit/ZvRound.h"
+#include "panel/kit/ZvRoundMask.h"
+#include "panel/kit/ZvToast.h"
 
 #include <gtest/gtest.h>
 

@@ -242,8 +242,7 @@ TEST_F(PagesTest, AButtonInAListDoesNotClickRightAfterTheListWasDragged) {
   Apply();
   pages->ShowPage("scroll");
   auto clicks = [this] {
-    return std::count_if(widgetEvents.begin(), widgetEvents.end(),
-                         [](const std::string& e) { return e.find(",click,") != std::string::npos; });
+    return std::count_if(widgetEvents.begin(), widgetEvents.end(), [](const ZvEvent& e) { return e.event == "click"; });
   };
   hooks->Down(At(250, 170));  // on item 0; a slow drag, so no fling moves it away afterwards
   for (int i = 1; i <= 10; ++i) {
@@ -257,7 +256,7 @@ TEST_F(PagesTest, AButtonInAListDoesNotClickRightAfterTheListWasDragged) {
   EXPECT_TRUE(fling->boxes.fling.empty());
   hooks->Tap(At(250, 150));
   EXPECT_EQ(clicks(), 1);
-  EXPECT_EQ(widgetEvents.back().rfind("i0,", 0), 0u);
+  EXPECT_EQ(widgetEvents.back().id, "i0");
 }
 
 TEST_F(PagesTest, ATabBoxOpensAtTheStartOfEachTabAndMeasuresItsRangeThere) {
@@ -275,7 +274,7 @@ TEST_F(PagesTest, ATabBoxOpensAtTheStartOfEachTabAndMeasuresItsRangeThere) {
   tabs->OnTabClicked("bar", 1);
   EXPECT_EQ(boxes->BoxOff("tbox"), Vec2());
   EXPECT_EQ(DesignRect(W("tb2")), (ZvIRect{620, 160, 200, 100}));
-  const ZvPage* page = env.CurrentPage();
+  const ZvPage* page = state.CurrentPage();
   EXPECT_FALSE(boxes->WinOf(page, page->WidgetOnPage("tbox")).scrollableY);  // tab two fits
   hooks->Drag(At(800, 400), At(800, 300), 5);
   EXPECT_EQ(boxes->BoxOff("tbox"), Vec2());
@@ -290,8 +289,8 @@ TEST_F(PagesTest, BarsAndBoxesInAPopupAreMeasuredOnThePageUnderIt) {
   EXPECT_EQ(Hit(400, 350)->Name(), "W_pitem");  // the popup (at 240, 100) shows its list
   hooks->Drag(At(400, 350), At(400, 250), 10);
   EXPECT_EQ(boxes->BoxOff("plist"), Vec2());
-  const ZvPage* home = env.CurrentPage();
-  EXPECT_FALSE(boxes->WinOf(home, proj->PageById("popw")->WidgetOnPage("plist")).hasCont);
+  const ZvPage* home = state.CurrentPage();
+  EXPECT_FALSE(boxes->WinOf(home, state.project->PageById("popw")->WidgetOnPage("plist")).hasCont);
 
   pages->ShowPage("tabs");
   popups->OpenPopup("popw");  // the page under owns tabs for a bar of that id

@@ -2,7 +2,7 @@
 // drags on two screens with the fling, set-tab from the host and choices kept across pages.
 #include <cmath>
 
-#include "panel/ZvColor.h"
+#include "panel/kit/ZvColor.h"
 #include "panel/zv_pages_fixture.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiObject.h"

@@ -1,5 +1,5 @@
 // Toast: placement, look and hide timing under a hand-driven frame loop.
-#include "panel/ZvToast.h"
+#include "panel/kit/ZvToast.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "panel/ZvFont.h"
+#include "panel/kit/ZvFont.h"
 #include "platform/gfx/GuiRuntime.h"
 #include "platform/sys/PlatformLog.h"
 #include "platform/ui/UiCanvas.h"

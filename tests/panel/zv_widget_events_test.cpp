@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "panel/ZvSkin.h"
+#include "panel/kit/ZvSkin.h"
 #include "zv_widget_fixture.h"
 #include "zv_widget_harness.h"
 
@@ -106,13 +106,13 @@ const GestureCase kGestures[] = {
      {{"cool", "down", ""}, {"cool", "up", ""}, {"cool", "click", ""}}},
     {"no click right after a scroll-box drag",
      [](WidgetHarness& h) {
-       h.ctx.boxDraggedAt = h.Now();
+       h.boxes.draggedAt = h.Now();
        Tap(h, "inlist");
      },
      {{"inlist", "down", ""}, {"inlist", "up", ""}}},
     {"click again 0.25 s after a scroll-box drag",
      [](WidgetHarness& h) {
-       h.ctx.boxDraggedAt = h.Now() - 0.26;
+       h.boxes.draggedAt = h.Now() - 0.26;
        Tap(h, "inlist");
      },
      {{"inlist", "down", ""}, {"inlist", "up", ""}, {"inlist", "click", ""}}},
@@ -311,7 +311,7 @@ TEST(WidgetLifetimeTest, HandlersAfterTheFactoryIsGoneDoNothing) {
   h.hooks.Up(btn);
   for (const Vec2& p : taps) h.hooks.Tap(p);
   for (int i = 0; i < 30; ++i) h.canvas.Tick(h.Now() + i * 0.05, h.Now() + i * 0.05);
-  EXPECT_TRUE(h.events.empty());
+  EXPECT_TRUE(h.host.events.empty());
 }
 
 }  // namespace

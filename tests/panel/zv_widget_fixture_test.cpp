@@ -144,7 +144,7 @@ TEST_F(WidgetFixtureTest, PixelProbes) {
 
 TEST_F(WidgetFixtureTest, WritesThePictureForPeople) {
   const char* out = std::getenv("ZV_FIXTURE_PNG");
-  const std::string path = out && *out ? out : h.ctx.assetsDir + "/widgets-fixture.png";
+  const std::string path = out && *out ? out : h.host.assetsDir + "/widgets-fixture.png";
   std::string err;
   ASSERT_TRUE(h.hooks.SavePng(path, &err)) << err;
 }
@@ -174,14 +174,7 @@ namespace {
 
 TEST(WidgetRegistrationTest, ScrollBoxSeamsReceiveViewportsAndTheirChildren) {
   WidgetHarness h;
-  std::vector<std::string> calls;
-  h.ctx.bindBoxScrollDrag = [&](WidgetUI& vp) {
-    calls.push_back("content:" + vp.Id());
-    EXPECT_TRUE(vp.content) << "the layer exists when the seam runs";
-  };
-  h.ctx.bindBoxDragTo = [&](platform::UiObject& o, WidgetUI& vp) {
-    calls.push_back("drag:" + o.Name() + ">" + vp.Id());
-  };
+  h.boxes.onContent = [](WidgetUI& vp) { EXPECT_TRUE(vp.content) << "the layer exists when the seam runs"; };
   h.Build(R"({"screenW":1280,"screenH":800,"pages":[{"id":"p","widgets":[
       {"id":"list","type":"scrolllist","x":100,"y":200,"w":200,"h":400},
       {"id":"box","type":"group","tabBox":true,"x":400,"y":200,"w":0.4,"h":400},
@@ -189,13 +182,27 @@ TEST(WidgetRegistrationTest, ScrollBoxSeamsReceiveViewportsAndTheirChildren) {
       {"id":"b","type":"button","parent":"box","x":410,"y":220,"w":50,"h":40},
       {"id":"c","type":"button","parent":"nowhere","x":110,"y":220,"w":50,"h":40}]}]})");
   // A scroll list makes its layer when built, a tab box when its first child is built.
-  EXPECT_EQ((std::vector<std::string>{"content:list", "drag:W_a>list", "content:box"}), calls);
+  EXPECT_EQ((std::vector<std::string>{"content:list", "drag:W_a>list", "content:box"}), h.boxes.calls);
   // Placed against the viewport: (10, 20) in 200 x 400; a viewport narrower than 1 counts as 1 wide.
   platform::UiObject* a = h.Obj("a");
   EXPECT_EQ(platform::Vec2(0.05f, 0.85f), a->AnchorMin());
   EXPECT_EQ(platform::Vec2(0.3f, 0.95f), a->AnchorMax());
   EXPECT_EQ(platform::Vec2(10, 0.85f), h.Obj("b")->AnchorMin());
   EXPECT_EQ(h.root, h.Obj("c")->Parent()) << "a parent that names no widget: page coordinates";
+}
+
+TEST(WidgetRegistrationTest, MediaFollowersAttachToOwnedLabelsAndSeekSliders) {
+  WidgetHarness h;
+  h.media.on = true;
+  h.Build(R"({"screenW":1280,"screenH":800,"pages":[{"id":"p","widgets":[
+      {"id":"pl","type":"vexlo","x":0,"y":0,"w":400,"h":300},
+      {"id":"now","type":"label","vxOw":"pl","style":{"text":"{media} {pos}"}},
+      {"id":"plain","type":"label","vxOw":"pl","style":{"text":"no placeholder"}},
+      {"id":"ownerless","type":"label","style":{"text":"{pos}"}},
+      {"id":"seek","type":"slider","actions":{"change":[{"kind":"vxseek","vxOw2":"pl"}]}},
+      {"id":"bar","type":"progress","actions":{"change":[{"kind":"vxseek"}]}},
+      {"id":"still","type":"slider","actions":{"change":[{"kind":"send","target":"t"}]}}]}]})");
+  EXPECT_EQ(h.seamCalls, (std::vector<std::string>{"labelFollow:now", "progressFollow:seek", "progressFollow:bar"}));
 }
 
 }  // namespace

@@ -15,26 +15,20 @@
 
 #include "model/ZvJson.h"
 #include "model/ZvProject.h"
-#include "panel/WidgetUI.h"
-#include "panel/ZvColor.h"
-#include "panel/ZvEffects.h"
-#include "panel/ZvPanelContext.h"
-#include "panel/ZvStateDisplay.h"
-#include "panel/ZvWidgetFactory.h"
-#include "panel/ZvWidgetLookup.h"
+#include "panel/kit/WidgetUI.h"
+#include "panel/kit/ZvBoxSeam.h"
+#include "panel/kit/ZvColor.h"
+#include "panel/kit/ZvEffects.h"
+#include "panel/kit/ZvPanelState.h"
+#include "panel/kit/ZvStateDisplay.h"
+#include "panel/kit/ZvWidgetFactory.h"
+#include "panel/kit/ZvWidgetLookup.h"
+#include "panel/zv_panel_fakes.h"
 #include "platform/gfx/GuiRuntime.h"
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiTestHooks.h"
 #include "platform/ui/UiText.h"
-
-struct ZvEvent {
-  std::string id, event, value;
-  bool operator==(const ZvEvent&) const = default;
-};
-inline std::ostream& operator<<(std::ostream& os, const ZvEvent& e) {
-  return os << "(" << e.id << " " << e.event << " '" << e.value << "')";
-}
 
 inline std::shared_ptr<ZvProject> ParseProject(const std::string& json) {
   std::string err;
@@ -53,6 +47,24 @@ inline void WritePng(const std::string& path, int w, int h, QColor a, QColor b =
   ASSERT_TRUE(img.save(QString::fromStdString(path), "PNG"));
 }
 
+// Scroll boxes that only remember what the widget builder asked of them.
+class RecordingBoxes : public ZvBoxSeam {
+ public:
+  void AdoptContent(WidgetUI& viewport) override {
+    calls.push_back("content:" + viewport.Id());
+    if (onContent) onContent(viewport);
+  }
+  void BindDragTo(platform::UiObject& obj, WidgetUI& viewport) override {
+    calls.push_back("drag:" + obj.Name() + ">" + viewport.Id());
+  }
+  double DraggedAt() const override { return draggedAt; }
+
+  double draggedAt = kNeverDragged;
+  std::function<void(WidgetUI&)> onContent;
+  std::vector<std::string> calls;
+};
+
+// The widget kit alone: the factory over a panel state, a recording host, media views and boxes.
 class WidgetHarness {
  public:
   explicit WidgetHarness(int w = 1280, int h = 800) : canvas(w, h), hooks(canvas), _w(w), _h(h) {
@@ -60,10 +72,8 @@ class WidgetHarness {
     canvas.SetClearColor(platform::Color(0.05f, 0.06f, 0.08f, 1));
     root = canvas.Root()->AddChild("Page_test");
     root->Stretch();
-    ctx.onEvent = [this](const std::string& id, const std::string& ev, const std::string& v) {
-      events.push_back({id, ev, v});
-    };
-    factory = std::make_unique<ZvWidgetFactory>(ctx);
+    factory = std::make_unique<ZvWidgetFactory>(state, host, media);
+    factory->SetBoxSeam(boxes);
     canvas.Tick(_t, _t);
   }
 
@@ -73,7 +83,7 @@ class WidgetHarness {
     std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/zv_widget_" + name + "_" + std::to_string(::getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    ctx.assetsDir = dir;
+    host.assetsDir = dir;
     return dir;
   }
 
@@ -81,8 +91,7 @@ class WidgetHarness {
   void Build(const std::string& json) {
     project = ParseProject(json);
     ASSERT_TRUE(project);
-    ctx.project = project;
-    factory->OnProjectApplied();
+    factory->ApplyProject(project);
     const ZvPage& page = project->pages.at(0);
     for (const ZvWidget* w : ZvWidgetLookup::BuildOrder(page)) {
       if (factory->ParentVisible(*w)) factory->BuildWidget(*root, *w, _w, _h);
@@ -112,15 +121,19 @@ class WidgetHarness {
     const ZvWidget* w = factory->FindWidgetById(id);
     return w ? platform::Vec2(w->x + w->w / 2, w->y + w->h / 2) : platform::Vec2();
   }
-  std::vector<ZvEvent> TakeEvents() { return std::exchange(events, {}); }
+  // The widget events the host heard since the last call.
+  std::vector<ZvEvent> TakeEvents() { return std::exchange(host.events, {}); }
 
   platform::UiCanvas canvas;
   platform::UiTestHooks hooks;
   platform::UiObject* root = nullptr;
-  ZvPanelContext ctx;
+  ZvPanelState state;
+  RecordingPanelHost host;
+  std::vector<std::string> seamCalls;  // media follower calls
+  RecordingMediaViews media{seamCalls};
+  RecordingBoxes boxes;
   std::unique_ptr<ZvWidgetFactory> factory;
   std::shared_ptr<ZvProject> project;
-  std::vector<ZvEvent> events;
 
  private:
   int _w, _h;

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "panel/ZvLook.h"
+#include "panel/kit/ZvLook.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "model/ZvProject.h"
-#include "panel/ZvSliderMaxima.h"
-#include "panel/ZvWidgetLookup.h"
+#include "panel/kit/ZvSliderMaxima.h"
+#include "panel/kit/ZvWidgetLookup.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "panel/ZvAlign.h"
-#include "panel/ZvColor.h"
-#include "panel/ZvFx.h"
+#include "panel/kit/ZvAlign.h"
+#include "panel/kit/ZvColor.h"
+#include "panel/kit/ZvFx.h"
 
 namespace {
 

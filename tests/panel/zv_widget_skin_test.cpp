@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "panel/ZvFx.h"
-#include "panel/ZvRound.h"
-#include "panel/ZvRoundMask.h"
-#include "panel/ZvSkin.h"
+#include "panel/kit/ZvFx.h"
+#include "panel/kit/ZvRound.h"
+#include "panel/kit/ZvRoundMask.h"
+#include "panel/kit/ZvSkin.h"
 #include "platform/sys/PlatformLog.h"
 #include "platform/ui/UiAlphaGroup.h"
 #include "platform/ui/UiImage.h"
@@ -59,7 +59,7 @@ TEST(WidgetSkinTest, CornerRadiusRulesAndTheClampLine) {
 TEST(WidgetSkinTest, ImageLayerTintAndRoundedClip) {
   WidgetHarness h;
   h.MakeAssetsDir("skin");
-  WritePng(h.ctx.assetsDir + "/pic.png", 16, 16, Qt::red);
+  WritePng(h.host.assetsDir + "/pic.png", 16, 16, Qt::red);
   h.Build(OnePage(R"({"id":"a","type":"button","w":100,"h":40,"style":{"image":"pic","imageTint":0.5}},
                      {"id":"b","type":"button","w":100,"h":40,"style":{"image":"pic","fill":"#232c38"}},
                      {"id":"c","type":"button","w":100,"h":40,"style":{"image":"pic","fill":"#808080","radius":0}},

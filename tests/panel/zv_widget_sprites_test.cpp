@@ -11,7 +11,7 @@
 
 #include "model/ZvJson.h"
 #include "model/ZvProject.h"
-#include "panel/ZvSprites.h"
+#include "panel/kit/ZvSprites.h"
 #include "platform/gfx/GuiRuntime.h"
 #include "platform/gfx/Sprite.h"
 #include "platform/gfx/Texture.h"

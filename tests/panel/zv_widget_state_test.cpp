@@ -4,7 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include "panel/ZvStateDisplay.h"
+#include "panel/kit/ZvStateDisplay.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiSlider.h"
 #include "platform/ui/UiText.h"
@@ -69,7 +69,7 @@ TEST_F(WidgetStateTest, StateLooksFromBindingAndArguments) {
   EXPECT_EQ("OFF", Text("readout"));
   // A state picture: the fill keeps its colour and shows the picture instead.
   h.MakeAssetsDir("state");
-  WritePng(h.ctx.assetsDir + "/imgA.png", 8, 8, Qt::red);
+  WritePng(h.host.assetsDir + "/imgA.png", 8, 8, Qt::red);
   D().ApplyState("readout", true, "", "#0000FF", "imgA");
   ExpectColor(Hex("#FF0000"), r.img->GetColor());
   EXPECT_NE(nullptr, r.img->GetSprite());

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "panel/ZvClockWidgets.h"
-#include "panel/ZvTime.h"
+#include "panel/kit/ZvClockWidgets.h"
+#include "panel/kit/ZvTime.h"
 #include "platform/sys/Clock.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "panel/ZvClockWidgets.h"
+#include "panel/kit/ZvClockWidgets.h"
 #include "panel/zv_widget_harness.h"
 #include "platform/net/Connectivity.h"
 #include "platform/sys/Clock.h"

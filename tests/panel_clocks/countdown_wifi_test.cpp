@@ -4,7 +4,7 @@
 #include <climits>
 #include <vector>
 
-#include "panel/ZvClockWidgets.h"
+#include "panel/kit/ZvClockWidgets.h"
 #include "platform/gfx/Sprite.h"
 #include "platform/gfx/Texture.h"
 #include "platform/net/Connectivity.h"

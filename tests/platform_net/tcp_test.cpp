@@ -2,8 +2,12 @@
 #include "platform/net/Tcp.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/net/Resolve.h"
@@ -105,6 +109,45 @@ TEST(Tcp, SendAllToAPeerThatStopsReadingTimesOut) {
   const std::string big(32 << 20, 'x');
   EXPECT_EQ(SendAll(p.client, big, 300, &err), IoStatus::Timeout);
   EXPECT_EQ(err, "send timed out");
+}
+
+// A slow reader gets a payload that takes far longer than the limit, as long as it keeps reading;
+// the same limit as one deadline for the whole payload cuts it off.
+TEST(Tcp, PatientSendLimitsOnlyTheTimeWithoutProgress) {
+  for (bool patient : {true, false}) {
+    SCOPED_TRACE(patient ? "patient" : "one deadline");
+    auto p = looptest::MakePair();
+    ASSERT_TRUE(p.server.Valid());
+    int small = 32 << 10;
+    ::setsockopt(p.server.Fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    ::setsockopt(p.client.Fd(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    const std::string payload(4 << 20, 'p');
+    std::atomic<bool> done{false};
+    size_t received = 0;
+    std::thread reader([&] {
+      std::string buf(16 << 10, '\0');
+      std::string err;
+      while (!done.load() && received < payload.size()) {
+        size_t got = 0;
+        if (RecvSome(p.server, buf.data(), buf.size(), 100, &got, &err) == IoStatus::Ok) received += got;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // about 8 MB/s at most
+      }
+    });
+    std::string err;
+    IoStatus st = patient ? SendAllPatiently(p.client, payload, 300, &err) : SendAll(p.client, payload, 300, &err);
+    done = true;
+    reader.join();
+    if (patient) {
+      EXPECT_EQ(st, IoStatus::Ok) << err;
+    } else {
+      EXPECT_EQ(st, IoStatus::Timeout);
+    }
+  }
+  // A reader that stops altogether is still found out.
+  auto p = looptest::MakePair();
+  ASSERT_TRUE(p.server.Valid());
+  std::string err;
+  EXPECT_EQ(SendAllPatiently(p.client, std::string(32 << 20, 'x'), 300, &err), IoStatus::Timeout);
 }
 
 TEST(Tcp, SendToAClosedPeerFailsWithoutSigpipe) {

@@ -1,15 +1,17 @@
 // File helpers: plain names, paths, bounded reads, atomic owner-only replacement and its failure.
 #include "platform/sys/Files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <string>
+
+#include "platform_sys/FileSizeLimit.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -141,18 +143,9 @@ TEST_F(FilesTest, FailedWriteKeepsTheOldFileWholeAndLeavesNoTemp) {
   ASSERT_TRUE(AtomicWriteFile(target, original, &err)) << err;
 
   // A file-size limit makes the write of the new content fail halfway.
-  struct rlimit saved {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct sigaction ignore {
-  }, savedAction{};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &savedAction), 0);
-  struct rlimit small = saved;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  FileSizeLimit limit(4096);
   bool ok = AtomicWriteFile(target, std::string(100000, 'n'), &err);
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::sigaction(SIGXFSZ, &savedAction, nullptr);
+  limit.Lift();
 
   EXPECT_FALSE(ok);
   EXPECT_FALSE(err.empty());
@@ -183,4 +176,93 @@ TEST_F(FilesTest, ReadingAFifoFailsInsteadOfHanging) {
   std::string err;
   EXPECT_FALSE(ReadFile(fifo, &err).has_value());
   EXPECT_FALSE(FileExists(fifo));
+}
+
+TEST_F(FilesTest, ReplacingFileCommitsWholeOrLeavesTheOldFile) {
+  std::string err;
+  const std::string target = Path("a.png");
+  ASSERT_TRUE(AtomicWriteFile(target, "old", &err)) << err;
+  ASSERT_TRUE(AtomicWriteFile(Path("a.png.2.part"), "stale bytes of a crashed upload", &err));
+  ::chmod(Path("a.png.2.part").c_str(), 0644);
+
+  // Written in pieces over a stale temporary file: truncated, owner-only, nothing visible until
+  // the commit.
+  {
+    ReplacingFile f;
+    mode_t old = ::umask(0);
+    bool opened = f.Open(Path("a.png.2.part"), &err);
+    ::umask(old);
+    ASSERT_TRUE(opened) << err;
+    ASSERT_TRUE(f.Write("ne", &err) && f.Write("w", &err)) << err;
+    EXPECT_EQ(Mode(Path("a.png.2.part")), 0600);
+    EXPECT_EQ(*ReadFile(target, &err), "old");
+    ASSERT_TRUE(f.Commit(target, &err)) << err;
+    EXPECT_FALSE(f.IsOpen());
+  }
+  EXPECT_EQ(*ReadFile(target, &err), "new");
+  EXPECT_EQ(Mode(target), 0600);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"a.png"}));
+
+  // Discarded, also by going out of scope: the old file stays, the temporary file goes.
+  for (bool explicitly : {true, false}) {
+    ReplacingFile f;
+    ASSERT_TRUE(f.Open(Path("a.png.3.part"), &err)) << err;
+    ASSERT_TRUE(f.Write("half", &err));
+    if (explicitly) f.Discard();
+  }
+  EXPECT_EQ(Entries(), (std::set<std::string>{"a.png"}));
+
+  // The final name cannot be replaced (a folder holds it): the message alone, no path, nothing left.
+  fs::create_directories(Path("b.png/x"));
+  ReplacingFile f;
+  ASSERT_TRUE(f.Open(Path("b.png.2.part"), &err));
+  ASSERT_TRUE(f.Write("data", &err));
+  EXPECT_FALSE(f.Commit(Path("b.png"), &err));
+  EXPECT_FALSE(err.empty());
+  EXPECT_EQ(err.find(_dir), std::string::npos) << err;
+  EXPECT_EQ(Entries(), (std::set<std::string>{"a.png", "b.png"}));
+
+  // A symbolic link in place of the temporary file is not followed.
+  fs::create_symlink(target, Path("c.part"));
+  EXPECT_FALSE(f.Open(Path("c.part"), &err));
+  EXPECT_EQ(*ReadFile(target, &err), "new");
+}
+
+TEST_F(FilesTest, FileReaderKeepsTheBytesOfTheFileItOpened) {
+  std::string err;
+  const std::string target = Path("asset.png");
+  ASSERT_TRUE(AtomicWriteFile(target, "first version", &err));
+  FileReader r;
+  ASSERT_TRUE(r.Open(target, &err)) << err;
+  EXPECT_EQ(r.Size(), 13);
+  ASSERT_TRUE(AtomicWriteFile(target, "second", &err));  // an upload replaces it meanwhile
+  std::string got;
+  char buf[4];
+  size_t n = 0;
+  while (r.Read(buf, sizeof buf, &n, &err) && n > 0) got.append(buf, n);
+  EXPECT_EQ(got, "first version");
+  EXPECT_FALSE(r.Open(Path("missing"), &err));
+  EXPECT_EQ(r.Size(), -1);
+  ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+  EXPECT_FALSE(r.Open(Path("pipe"), &err));
+}
+
+TEST_F(FilesTest, StaleFilesAreRemovedByAgeAndSuffixOnly) {
+  std::string err;
+  const int64_t now = static_cast<int64_t>(::time(nullptr)) * 1000;
+  auto age = [&](const std::string& name, int64_t secondsAgo) {
+    ASSERT_TRUE(AtomicWriteFile(Path(name), "x", &err));
+    struct timespec times[2] = {{now / 1000 - secondsAgo, 0}, {now / 1000 - secondsAgo, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, Path(name).c_str(), times, 0), 0);
+  };
+  age("old.png.2.part", 3600);
+  age("old.png", 3600);
+  age("fresh.png.3.part", -60);  // written by a running upload after the cut-off
+  fs::create_directories(Path("dir.part"));
+  EXPECT_EQ(RemoveFilesModifiedBefore(_dir, ".part", now), 1);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"dir.part", "fresh.png.3.part", "old.png"}));
+  EXPECT_EQ(RemoveFilesModifiedBefore(Path("missing"), ".part", now), 0);
+
+  EXPECT_GT(FreeDiskBytes(_dir), 0);
+  EXPECT_EQ(FreeDiskBytes(Path("missing")), -1);
 }

@@ -71,7 +71,7 @@ TEST_F(ControlsTest, SliderPressJumpsToThePointAndVisualsFollow) {
     s->SetRange(c.min, c.max);
     s->SetWholeNumbers(c.whole);
     std::vector<float> seen;
-    s->onValueChanged.Add([&](float v) { seen.push_back(v); });
+    s->onValueChanged.AddForLife([&](float v) { seen.push_back(v); });
     hooks->Down({c.pressX, 110});
     if (c.moveX != c.pressX) hooks->Move({c.moveX, 110});
     hooks->Up({c.moveX, 110});
@@ -94,7 +94,7 @@ TEST_F(ControlsTest, SliderDragsFromTheHandleGripAndSetsWithoutNotify) {
   UiSlider* s = MakeSlider(UiSlider::Direction::LeftToRight);
   s->SetValue(0.5f, Notify::No);
   int notified = 0;
-  s->onValueChanged.Add([&](float) { ++notified; });
+  s->onValueChanged.AddForLife([&](float) { ++notified; });
   s->SetValue(0.5f);  // unchanged: silent
   EXPECT_EQ(notified, 0);
   // Handle centre is at x 200; grab it 3 units right of its centre and drag by 40.
@@ -115,13 +115,13 @@ TEST_F(ControlsTest, ButtonsAndTogglesClickOnlyWhenInteractable) {
   UiObject* bo = Box(Root(), "button", {10, 10}, {80, 40});
   auto* button = bo->AddComponent<UiButton>();
   int clicks = 0;
-  button->onClick.Add([&] { ++clicks; });
+  button->onClick.AddForLife([&] { ++clicks; });
   UiObject* to = Box(Root(), "toggle", {10, 60}, {40, 40});
   UiObject* check = Box(to, "check", {5, 5}, {30, 30});
   auto* toggle = to->AddComponent<UiToggle>();
   toggle->SetGraphic(check->GetComponent<UiImage>());
   std::vector<bool> changes;
-  toggle->onValueChanged.Add([&](bool on) { changes.push_back(on); });
+  toggle->onValueChanged.AddForLife([&](bool on) { changes.push_back(on); });
   EXPECT_FALSE(check->GetComponent<UiImage>()->Enabled());
 
   hooks->Tap({50, 30});
@@ -156,7 +156,7 @@ TEST_F(ControlsTest, DropdownOpensRowsChoosesAndClosesOutside) {
   dd->SetCaption(caption);
   dd->SetOptions({"zero", "one", "two", "three"});
   std::vector<int> seen;
-  dd->onValueChanged.Add([&](int v) { seen.push_back(v); });
+  dd->onValueChanged.AddForLife([&](int v) { seen.push_back(v); });
   EXPECT_EQ(caption->Text(), "zero");
 
   hooks->Tap({150, 35});

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -191,6 +192,29 @@ bool Texture::IsOpaque() const {
   }
   return _opacity == Opacity::Opaque;
 }
+bool Texture::EnsureSize(int w, int h, TextureLimits limits) {
+  if (w == _w && h == _h) return true;
+  if (!limits.Allows(w, h)) return false;
+  auto img = std::make_unique<QImage>(w, h, QImage::Format_ARGB32_Premultiplied);
+  if (img->isNull()) return false;
+  _image = std::move(img);
+  _w = w;
+  _h = h;
+  ++_version;
+  _opacity = Opacity::Unknown;
+  return true;
+}
+
+void Texture::SwapPixels(Texture& other) {
+  if (&other == this) return;
+  std::swap(_image, other._image);
+  std::swap(_w, other._w);
+  std::swap(_h, other._h);
+  std::swap(_opacity, other._opacity);  // opacity belongs to the pixels
+  ++_version;
+  ++other._version;
+}
+
 
 Color Texture::PixelAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= _w || y >= _h) return Color::Clear();

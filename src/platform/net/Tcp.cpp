@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "platform/net/Resolve.h"
+#include "platform/net/Waker.h"
 #include "platform/net/detail/Address.h"
 #include "platform/net/detail/TcpIo.h"
 #include "platform/net/detail/Wait.h"
@@ -27,6 +29,7 @@ using detail::MakeAddress;
 using detail::Ready;
 using detail::SetErr;
 using detail::WaitFd;
+using detail::WaitWritableOrWoken;
 
 bool ValidPort(int port) { return port > 0 && port <= 65535; }
 
@@ -56,7 +59,11 @@ IoStatus RecvSomeUntil(Socket& sock, char* buf, size_t cap, const Deadline& dead
   }
 }
 
-IoStatus SendAllUntil(Socket& sock, std::string_view data, const Deadline& deadline, std::string* err) {
+namespace {
+
+// Sends every byte before `deadline`; with `idleMs` >= 0 the deadline moves to `idleMs` after
+// every send that made progress, so only a stall runs out of time.
+IoStatus SendLoop(Socket& sock, std::string_view data, Deadline deadline, int idleMs, std::string* err) {
   if (!sock.Valid()) {
     SetErr(err, "socket not open");
     return IoStatus::Error;
@@ -67,6 +74,7 @@ IoStatus SendAllUntil(Socket& sock, std::string_view data, const Deadline& deadl
     ssize_t n = ::send(sock.Fd(), data.data() + done, data.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
       done += static_cast<size_t>(n);
+      if (idleMs >= 0) deadline = Deadline(idleMs);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -93,9 +101,19 @@ IoStatus SendAllUntil(Socket& sock, std::string_view data, const Deadline& deadl
   return IoStatus::Ok;
 }
 
+}  // namespace
+
+IoStatus SendAllUntil(Socket& sock, std::string_view data, const Deadline& deadline, std::string* err) {
+  return SendLoop(sock, data, deadline, -1, err);
+}
+
 }  // namespace detail
 
 Socket TcpConnect(const std::string& host, int port, int timeoutMs, std::string* err) {
+  return TcpConnect(host, port, timeoutMs, err, nullptr);
+}
+
+Socket TcpConnect(const std::string& host, int port, int timeoutMs, std::string* err, Waker* cancel) {
   if (!ValidPort(port)) {
     SetErr(err, "invalid port " + std::to_string(port));
     return Socket();
@@ -117,7 +135,12 @@ Socket TcpConnect(const std::string& host, int port, int timeoutMs, std::string*
       return Socket();
     }
     int code = 0;
-    Ready ready = WaitFd(sock.Fd(), POLLOUT, deadline, &code);
+    Ready ready =
+        cancel ? WaitWritableOrWoken(sock, *cancel, deadline, &code) : WaitFd(sock.Fd(), POLLOUT, deadline, &code);
+    if (ready == Ready::Woken) {
+      SetErr(err, "connect cancelled");
+      return Socket();
+    }
     if (ready == Ready::Timeout) {
       SetErr(err, "connect timed out");
       return Socket();
@@ -140,8 +163,19 @@ Socket TcpConnect(const std::string& host, int port, int timeoutMs, std::string*
   return sock;
 }
 
+bool SetNoDelay(Socket& sock, std::string* err) {
+  int on = 1;
+  if (sock.Valid() && ::setsockopt(sock.Fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0) return true;
+  SetErr(err, sock.Valid() ? ErrnoText(errno) : std::string("socket not open"));
+  return false;
+}
+
 IoStatus SendAll(Socket& sock, std::string_view data, int timeoutMs, std::string* err) {
   return detail::SendAllUntil(sock, data, Deadline(timeoutMs), err);
+}
+
+IoStatus SendAllPatiently(Socket& sock, std::string_view data, int idleMs, std::string* err) {
+  return detail::SendLoop(sock, data, Deadline(idleMs), idleMs, err);
 }
 
 IoStatus RecvSome(Socket& sock, char* buf, size_t cap, int timeoutMs, size_t* got, std::string* err) {

@@ -9,15 +9,27 @@
 
 namespace platform {
 
+class Waker;
+
 enum class IoStatus { Ok, Closed, Timeout, Error };
 
 // Connects to `host` (IPv4 literal or name) within `timeoutMs`, name resolution included.
 // Returns an invalid Socket and the reason in `err` on failure.
 Socket TcpConnect(const std::string& host, int port, int timeoutMs, std::string* err);
+// The same, given up at once (reason "connect cancelled") when `cancel` is notified while the
+// connection is being made; a name lookup already under way still runs to its end.
+Socket TcpConnect(const std::string& host, int port, int timeoutMs, std::string* err, Waker* cancel);
+
+// Turns the Nagle delay off, so that a short command leaves at once instead of waiting for the
+// acknowledgement of the previous write. False, with the reason in `err`, when refused.
+bool SetNoDelay(Socket& sock, std::string* err);
 
 // Sends every byte within `timeoutMs` (< 0: no limit); never raises SIGPIPE. Closed when the
 // peer or a local Shutdown ended the connection.
 IoStatus SendAll(Socket& sock, std::string_view data, int timeoutMs, std::string* err);
+// Sends every byte however long it takes while the peer keeps reading: Timeout only when not one
+// byte could be sent for `idleMs` (< 0: no limit). For large payloads to slow readers.
+IoStatus SendAllPatiently(Socket& sock, std::string_view data, int idleMs, std::string* err);
 
 // Receives what is there, at most `cap` bytes, waiting up to `timeoutMs` (< 0: no limit) for
 // the first byte. Closed on orderly end of stream or after Shutdown.

@@ -30,8 +30,19 @@ Socket UdpOpen(int bindPort, bool broadcast, std::string* err) {
   return UdpOpenOn("0.0.0.0", bindPort, broadcast, err);
 }
 
+Socket UdpOpenKeepUnbound(int bindPort, bool* bound, std::string* err) {
+  return detail::OpenBound(SOCK_DGRAM, "0.0.0.0", bindPort, false, err, bound);
+}
+
 Socket UdpOpenOn(const std::string& ip, int bindPort, bool broadcast, std::string* err) {
   return detail::OpenBound(SOCK_DGRAM, ip, bindPort, broadcast, err);
+}
+
+bool UdpAllowBroadcast(Socket& sock, std::string* err) {
+  int on = 1;
+  if (sock.Valid() && ::setsockopt(sock.Fd(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0) return true;
+  SetErr(err, sock.Valid() ? ErrnoText(errno) : std::string("socket not open"));
+  return false;
 }
 
 bool UdpSendTo(Socket& sock, const std::string& ip, int port, std::string_view data, std::string* err) {

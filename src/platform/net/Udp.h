@@ -18,8 +18,14 @@ struct UdpPacket {
 // A datagram socket bound to every IPv4 address, port `bindPort` (0: any free port), address
 // reuse on, sending to broadcast addresses allowed when `broadcast`.
 Socket UdpOpen(int bindPort, bool broadcast, std::string* err);
+// Like UdpOpen (no broadcast), but a socket whose bind fails is kept, with *bound false and the
+// reason in *err; invalid only when no socket could be made at all.
+Socket UdpOpenKeepUnbound(int bindPort, bool* bound, std::string* err);
 // The same, bound to one local IPv4 address.
 Socket UdpOpenOn(const std::string& ip, int bindPort, bool broadcast, std::string* err);
+
+// Allows sending to broadcast addresses on an open socket; false with the reason in `err`.
+bool UdpAllowBroadcast(Socket& sock, std::string* err);
 
 // Sends `data` as one datagram to the IPv4 address `ip` (broadcast addresses need a socket
 // opened with broadcast). Never raises SIGPIPE; waits at most a second for buffer space.

@@ -1,8 +1,10 @@
 // POSIX implementation of the file helpers.
 #include "platform/sys/Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -37,6 +40,18 @@ std::string DirOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+void SetMessage(std::string* err, int code) {
+  if (err) *err = std::strerror(code);
+}
+
+void SyncFolderOf(const std::string& path) {
+  int dirFd = ::open(DirOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
 }
 
 // Unique per process and call, and unpredictable across processes.
@@ -190,11 +205,7 @@ bool AtomicWriteFile(const std::string& path, std::string_view data, std::string
     return false;
   }
   // Makes the rename itself durable; a failure here does not undo the replacement.
-  int dirFd = ::open(DirOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
+  SyncFolderOf(path);
   return true;
 }
 
@@ -208,5 +219,148 @@ bool AppendFile(const std::string& path, std::string_view data) {
 }
 
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
+
+int64_t FreeDiskBytes(const std::string& path) {
+  struct statvfs st {};
+  if (::statvfs(path.c_str(), &st) != 0) return -1;
+  return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
+}
+
+int RemoveFilesModifiedBefore(const std::string& dir, std::string_view suffix, int64_t beforeUtcMs) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return 0;
+  int removed = 0;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view name(e->d_name);
+    if (name.size() < suffix.size() || name.substr(name.size() - suffix.size()) != suffix) continue;
+    std::string path = JoinPath(dir, name);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    int64_t modifiedMs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    if (modifiedMs < beforeUtcMs && ::unlink(path.c_str()) == 0) ++removed;
+  }
+  ::closedir(d);
+  return removed;
+}
+
+ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept
+    : _fd(std::exchange(other._fd, -1)), _temp(std::move(other._temp)) {}
+
+ReplacingFile& ReplacingFile::operator=(ReplacingFile&& other) noexcept {
+  if (this != &other) {
+    Discard();
+    _fd = std::exchange(other._fd, -1);
+    _temp = std::move(other._temp);
+  }
+  return *this;
+}
+
+bool ReplacingFile::Open(const std::string& tempPath, std::string* err) {
+  Discard();
+  int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    SetMessage(err, errno);
+    return false;
+  }
+  // An older file of that name may have had another mode; a loose umask cannot widen it either.
+  if (::fchmod(fd, 0600) != 0) {
+    SetMessage(err, errno);
+    ::close(fd);
+    ::unlink(tempPath.c_str());
+    return false;
+  }
+  _fd = fd;
+  _temp = tempPath;
+  return true;
+}
+
+bool ReplacingFile::Write(std::string_view data, std::string* err) {
+  if (_fd < 0) {
+    SetMessage(err, EBADF);
+    return false;
+  }
+  int code = 0;
+  if (!WriteAll(_fd, data, &code)) {
+    SetMessage(err, code);
+    return false;
+  }
+  return true;
+}
+
+bool ReplacingFile::Commit(const std::string& finalPath, std::string* err) {
+  if (_fd < 0) {
+    SetMessage(err, EBADF);
+    return false;
+  }
+  int code = 0;
+  if (::fsync(_fd) != 0) code = errno;
+  if (::close(_fd) != 0 && code == 0) code = errno;
+  _fd = -1;
+  if (code == 0 && ::rename(_temp.c_str(), finalPath.c_str()) != 0) code = errno;
+  if (code != 0) {
+    ::unlink(_temp.c_str());
+    _temp.clear();
+    SetMessage(err, code);
+    return false;
+  }
+  _temp.clear();
+  SyncFolderOf(finalPath);
+  return true;
+}
+
+void ReplacingFile::Discard() {
+  if (_fd >= 0) {
+    ::close(_fd);
+    _fd = -1;
+  }
+  if (!_temp.empty()) {
+    ::unlink(_temp.c_str());
+    _temp.clear();
+  }
+}
+
+bool FileReader::Open(const std::string& path, std::string* err) {
+  Close();
+  // Non-blocking open so that a FIFO in place of the file cannot hang the caller.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    SetMessage(err, errno);
+    return false;
+  }
+  struct stat st {};
+  int code = ::fstat(fd, &st) != 0 ? errno : (S_ISREG(st.st_mode) ? 0 : EINVAL);
+  if (code != 0) {
+    ::close(fd);
+    SetMessage(err, code);
+    return false;
+  }
+  _fd = fd;
+  _size = static_cast<int64_t>(st.st_size);
+  return true;
+}
+
+bool FileReader::Read(char* buf, size_t n, size_t* got, std::string* err) {
+  *got = 0;
+  if (_fd < 0) {
+    SetMessage(err, EBADF);
+    return false;
+  }
+  for (;;) {
+    ssize_t r = ::read(_fd, buf, n);
+    if (r >= 0) {
+      *got = static_cast<size_t>(r);
+      return true;
+    }
+    if (errno == EINTR) continue;
+    SetMessage(err, errno);
+    return false;
+  }
+}
+
+void FileReader::Close() {
+  if (_fd >= 0) ::close(_fd);
+  _fd = -1;
+  _size = -1;
+}
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include "platform/text/Utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -94,11 +95,46 @@ void ForEachCodePoint(std::string_view s, F&& f) {
 bool IsValidUtf8(std::string_view bytes) {
   size_t i = 0;
   while (i < bytes.size()) {
+    // Runs of ASCII eight bytes at a time: most of a project or a message is ASCII.
+    uint64_t word;
+    while (i + sizeof word <= bytes.size()) {
+      std::memcpy(&word, bytes.data() + i, sizeof word);
+      if (word & 0x8080808080808080ull) break;
+      i += sizeof word;
+    }
+    if (i >= bytes.size()) break;
     char32_t cp;
     size_t bad;
     const size_t n = SequenceAt(bytes, i, &cp, &bad);
     if (n == 0) return false;
     i += n;
+  }
+  return true;
+}
+
+bool HasUtf8Structure(std::string_view bytes) {
+  const size_t n = bytes.size();
+  size_t i = 0;
+  while (i < n) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    size_t need;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    } else if ((b & 0xE0) == 0xC0) {
+      need = 1;
+    } else if ((b & 0xF0) == 0xE0) {
+      need = 2;
+    } else if ((b & 0xF8) == 0xF0) {
+      need = 3;
+    } else {
+      return false;
+    }
+    if (need >= n - i) return false;
+    for (size_t k = 1; k <= need; ++k) {
+      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += need + 1;
   }
   return true;
 }
@@ -142,6 +178,15 @@ std::string FromUtf16(std::u16string_view units) {
     }
   }
   return out;
+}
+
+std::string_view Utf8Head(std::string_view text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  auto continuation = [&](size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
+  size_t cut = maxBytes;
+  // Back to the lead byte of the sequence the limit falls into: at most three bytes back.
+  for (size_t back = 0; cut > 0 && back < 3 && continuation(cut); ++back) --cut;
+  return text.substr(0, continuation(cut) ? maxBytes : cut);
 }
 
 size_t Utf16Length(std::string_view bytes) {

@@ -85,7 +85,7 @@ void UiDropdown::Show() {
   blocker->AddComponent<UiImage>()->SetColor(Color::Clear());
   UiRef<UiDropdown> selfRef(this);
   auto* closer = blocker->AddComponent<UiButton>();
-  closer->onClick.Add([selfRef] {
+  closer->onClick.AddForLife([selfRef] {
     if (UiDropdown* d = selfRef.Get()) d->Hide();
   });
   _blocker = blocker;
@@ -122,7 +122,7 @@ void UiDropdown::Show() {
     row->AddComponent<UiImage>()->SetColor(int(i) == _value ? _style.selectedRowColor : _style.rowColor);
     auto* b = row->AddComponent<UiButton>();
     int index = int(i);
-    b->onClick.Add([selfRef, index] {
+    b->onClick.AddForLife([selfRef, index] {
       if (UiDropdown* d = selfRef.Get()) {
         d->Hide();
         d->SetValue(index, Notify::Yes);

@@ -1,34 +1,124 @@
-// A list of callbacks invoked together; a callback may add or remove others while it runs.
+// A list of callbacks invoked together, with scoped connections; a callback may add or remove others
+// while it runs.
 #pragma once
 
-#include <cstdint>
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace platform {
 
-template <class... A>
-class UiSignal {
+namespace detail {
+
+// One connected callback. `live` turns false the moment it is disconnected, so a call in progress
+// skips it even though its snapshot still holds it.
+struct UiSlotBase {
+  bool live = true;
+};
+
+// The slots of one signal; shared so that a connection outliving its signal finds it gone.
+struct UiSlotList {
+  std::vector<std::shared_ptr<UiSlotBase>> slots;
+
+  void Erase(const UiSlotBase* slot) {
+    std::erase_if(slots, [slot](const auto& s) { return s.get() == slot; });
+  }
+};
+
+}  // namespace detail
+
+// The link between a signal and one of its callbacks: disconnects in its destructor. Move-only;
+// outliving the signal is harmless. UI thread only, like the signal.
+class UiConnection {
  public:
-  uint64_t Add(std::function<void(A...)> fn) {
-    _slots.emplace_back(++_nextId, std::move(fn));
-    return _nextId;
+  UiConnection() = default;
+  UiConnection(UiConnection&& other) noexcept : _list(std::move(other._list)), _slot(std::exchange(other._slot, {})) {}
+  UiConnection& operator=(UiConnection&& other) noexcept {
+    if (this != &other) {
+      Disconnect();
+      _list = std::move(other._list);
+      _slot = std::exchange(other._slot, {});
+    }
+    return *this;
   }
-  void Remove(uint64_t id) {
-    std::erase_if(_slots, [id](const auto& s) { return s.first == id; });
+  UiConnection(const UiConnection&) = delete;
+  UiConnection& operator=(const UiConnection&) = delete;
+  ~UiConnection() { Disconnect(); }
+
+  // The callback is never called again, also not by a call of the signal already in progress.
+  void Disconnect() {
+    const auto slot = _slot.lock();
+    _slot.reset();
+    if (!slot) return;
+    slot->live = false;
+    if (const auto list = _list.lock()) list->Erase(slot.get());
+    _list.reset();
   }
-  void Clear() { _slots.clear(); }
-  bool Empty() const { return _slots.empty(); }
-  void Invoke(A... args) const {
-    auto copy = _slots;  // safe against changes made by the callbacks
-    for (auto& [id, fn] : copy)
-      if (fn) fn(args...);
+  bool Connected() const {
+    const auto slot = _slot.lock();
+    return slot && slot->live;
   }
 
  private:
-  std::vector<std::pair<uint64_t, std::function<void(A...)>>> _slots;
-  uint64_t _nextId = 0;
+  template <class... A>
+  friend class UiSignal;
+  UiConnection(std::weak_ptr<detail::UiSlotList> list, std::weak_ptr<detail::UiSlotBase> slot)
+      : _list(std::move(list)), _slot(std::move(slot)) {}
+
+  std::weak_ptr<detail::UiSlotList> _list;
+  std::weak_ptr<detail::UiSlotBase> _slot;
+};
+
+template <class... A>
+class UiSignal {
+ public:
+  UiSignal() = default;
+  UiSignal(const UiSignal&) = delete;
+  UiSignal& operator=(const UiSignal&) = delete;
+  // Outstanding connections stay harmless: their slots are marked dead with the list.
+  ~UiSignal() { Clear(); }
+
+  // Connects fn until the returned connection is destroyed or disconnected.
+  [[nodiscard]] UiConnection Add(std::function<void(A...)> fn) {
+    auto slot = Connect(std::move(fn));
+    return UiConnection(_list, slot);
+  }
+  // Connects fn for the signal's whole life: for a callback that belongs to the signal's own object
+  // (a button's click handler set up by whoever built the button).
+  void AddForLife(std::function<void(A...)> fn) { Connect(std::move(fn)); }
+
+  void Clear() {
+    for (const auto& s : _list->slots) s->live = false;
+    _list->slots.clear();
+  }
+  bool Empty() const { return _list->slots.empty(); }
+
+  // Calls the callbacks connected when the call starts, in connection order; one disconnected
+  // meanwhile is skipped, one connected meanwhile waits for the next call.
+  void Invoke(A... args) const {
+    const auto snapshot = _list->slots;
+    for (const auto& s : snapshot) {
+      if (!s->live) continue;
+      auto& slot = static_cast<Slot&>(*s);
+      if (slot.fn) slot.fn(args...);
+    }
+  }
+
+ private:
+  struct Slot : detail::UiSlotBase {
+    explicit Slot(std::function<void(A...)> f) : fn(std::move(f)) {}
+    std::function<void(A...)> fn;
+  };
+
+  std::shared_ptr<detail::UiSlotBase> Connect(std::function<void(A...)> fn) {
+    auto slot = std::make_shared<Slot>(std::move(fn));
+    _list->slots.push_back(slot);
+    return slot;
+  }
+
+  std::shared_ptr<detail::UiSlotList> _list = std::make_shared<detail::UiSlotList>();
 };
 
 }  // namespace platform

@@ -26,7 +26,8 @@ bool MakeAddress(const std::string& ip, int port, sockaddr_in* addr, std::string
   return true;
 }
 
-Socket OpenBound(int type, const std::string& ip, int port, bool broadcast, std::string* err) {
+Socket OpenBound(int type, const std::string& ip, int port, bool broadcast, std::string* err, bool* bound) {
+  if (bound) *bound = false;
   if (port < 0 || port > 65535) {
     SetErr(err, "invalid port " + std::to_string(port));
     return Socket();
@@ -46,8 +47,9 @@ Socket OpenBound(int type, const std::string& ip, int port, bool broadcast, std:
   }
   if (::bind(sock.Fd(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
     SetErr(err, ErrnoText(errno));
-    return Socket();
+    return bound ? std::move(sock) : Socket();
   }
+  if (bound) *bound = true;
   return sock;
 }
 

@@ -1,0 +1,34 @@
+// The media grids, player panels and followers as pages, builders and the frame loop call them;
+// do-nothing until the media view code plugs in. UI thread only.
+#pragma once
+
+class WidgetUI;
+struct ZvPage;
+
+class ZvMediaViews {
+ public:
+  virtual ~ZvMediaViews() = default;
+
+  // A page rebuild emptied the built-widget table: the media grids of the last build go with it.
+  virtual void ClearForRebuild() = 0;
+  // A page was shown and built: its media grids ask for their lists.
+  virtual void RequestMediaForPage(const ZvPage& page) = 0;
+  // End of every page build: the all-panels poll starts the first time.
+  virtual void EnsureVxPollAll() = 0;
+  // Once per frame: the thumbnail downloads and decodes.
+  virtual void PumpThumbs() = 0;
+  // A label whose text holds placeholders and that names a media owner follows it.
+  virtual void LabelFollow(WidgetUI& label) = 0;
+  // A slider or progress bar with a seek action shows its owner's progress.
+  virtual void ProgressFollow(WidgetUI& slider) = 0;
+};
+
+class ZvNullMediaViews : public ZvMediaViews {
+ public:
+  void ClearForRebuild() override {}
+  void RequestMediaForPage(const ZvPage&) override {}
+  void EnsureVxPollAll() override {}
+  void PumpThumbs() override {}
+  void LabelFollow(WidgetUI&) override {}
+  void ProgressFollow(WidgetUI&) override {}
+};
