@@ -115,6 +115,11 @@ TEST(TextureTest, ReplacedFramesReuseTheBufferAndTellTheirOpacity) {
   EXPECT_FALSE(tex->IsOpaque());
   tex->Fill(Color(1, 0, 0, 1));
   EXPECT_TRUE(tex->IsOpaque());
+  // Opacity goes with the pixels when two pictures trade them.
+  auto other = Texture::Filled(2, 2, Color(0, 0, 0, 0.5f));
+  tex->SwapPixels(*other);
+  EXPECT_FALSE(tex->IsOpaque());
+  EXPECT_TRUE(other->IsOpaque());
 }
 
 TEST(TextureTest, SpritesClipTheirRectangleAndBorders) {
