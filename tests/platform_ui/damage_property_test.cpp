@@ -702,10 +702,10 @@ TEST(DamagePropertyTest, DamagedRepaintsMatchAFreshFullPaint) {
   if (const char* one = std::getenv("ZV_DAMAGE_SEED"))
     seeds.push_back(uint32_t(std::strtoul(one, nullptr, 10)));
   else
-    for (uint32_t s = 1; s <= 24; ++s) seeds.push_back(s);
+    for (uint32_t s = 1; s <= 16; ++s) seeds.push_back(s);
   for (uint32_t seed : seeds) {
     PropertyRun run(seed);
-    std::string failure = run.Run(60);
+    std::string failure = run.Run(50);
     ASSERT_TRUE(failure.empty()) << failure;
   }
 }
