@@ -1,5 +1,6 @@
 // What each kind of change repaints: only its old and new place, controls only themselves, a
 // live picture only itself and what lies over it, and every such repaint equal to a full one.
+#include <QImage>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -19,9 +20,6 @@
 #include "platform/ui/UiSlider.h"
 #include "platform/ui/UiText.h"
 #include "platform/ui/UiToggle.h"
-
-// After the UI headers: Qt's `slots` keyword macro would otherwise rename a member of UiSignal.
-#include <QImage>
 
 using namespace platform;
 
