@@ -58,14 +58,14 @@ void ZvStateDisplay::ApplyState(const std::string& id, bool on, const std::strin
     tg->SetIsOn(on, Notify::No);
     ApplyToggleVisual(*rec, on);
   }
-  if (w.type == "indicator") ApplyIndicatorVisual(*rec, on);
-  const bool progress = w.type == "progress";
+  if (w.type == ZvWidgetType::Indicator) ApplyIndicatorVisual(*rec, on);
+  const bool progress = w.type == ZvWidgetType::Progress;
   const bool noPicture = I.empty() || progress;
 
   if (auto* img = rec->img.Get()) {
     if (!F.empty() && !progress && I.empty()) {
       img->SetColor(ZvColor::Parse(F, img->GetColor()));
-    } else if (F.empty() && I.empty() && (w.type == "toggle" || w.type == "indicator")) {
+    } else if (F.empty() && I.empty() && (w.type == ZvWidgetType::Toggle || w.type == ZvWidgetType::Indicator)) {
       img->SetColor(on ? ZvColor::Parse(w.onColor, ZvColor::FallbackOn)
                        : ZvColor::Parse(w.offColor, ZvColor::FallbackFill));
     }
@@ -127,7 +127,7 @@ void ZvStateDisplay::SyncSliderLabel(const std::string& sliderId, double value) 
 
 void ZvStateDisplay::RefreshAllSliderLabels() {
   for (const auto& rec : _f.Table().Records()) {
-    if (!rec->def || rec->def->type != "slider") continue;
+    if (!rec->def || rec->def->type != ZvWidgetType::Slider) continue;
     if (auto* s = rec->slider.Get()) SyncSliderLabel(rec->Id(), s->Value());
   }
 }
