@@ -39,11 +39,17 @@ inline std::shared_ptr<ZvProject> ParseProject(const std::string& json) {
   return p;
 }
 
-// Remembers every thumbnail address asked for.
+// Remembers every thumbnail address asked for, and in `calls` also the failure marks cleared
+// ("load:" + url, "clear:" + prefix), in order.
 class RecordingThumbs : public ZvThumbLoader {
  public:
-  void LoadThumb(const std::string& url, platform::UiRef<platform::UiRawImage>) override { urls.push_back(url); }
+  void LoadThumb(const std::string& url, platform::UiRef<platform::UiRawImage>) override {
+    urls.push_back(url);
+    calls.push_back("load:" + url);
+  }
+  void ClearFailedThumbs(const std::string& prefix) override { calls.push_back("clear:" + prefix); }
   std::vector<std::string> urls;
+  std::vector<std::string> calls;
 };
 
 class MediaHarness {

@@ -4,6 +4,7 @@
 #include "media/stream/ZvVxBridge.h"
 #include "media/stream/ZvVxRequests.h"
 #include "media/view/ZvThumbLoader.h"
+#include "media/view/ZvVideoWidget.h"
 #include "media/view/ZvVxBoot.h"
 #include "media/view/ZvVxCtlBar.h"
 #include "media/view/ZvVxFollowers.h"
@@ -35,7 +36,8 @@ ZvVxPanels::ZvVxPanels(platform::UiCanvas& canvas, const ZvPanelState& panel, pl
       _boot(std::make_unique<ZvVxBoot>(*this)),
       _polls(std::make_unique<ZvVxPolls>(*this)),
       _ctl(std::make_unique<ZvVxCtlBar>(*this)),
-      _follow(std::make_unique<ZvVxFollowers>(*this)) {
+      _follow(std::make_unique<ZvVxFollowers>(*this)),
+      _video(std::make_unique<ZvVideoWidget>()) {
   const Handle h = Self();
   _pumpCo = _canvas.Root()->StartRepeating("", platform::UiWait::NextFrame(), [h] {
     if (ZvVxPanels* p = h.Get()) p->PumpCalls();
@@ -61,6 +63,9 @@ void ZvVxPanels::RegisterBuilders(ZvWidgetFactory& factory) {
   factory.RegisterBuilder(ZvWidgetType::VxCtl, [h, &factory](WidgetUI& rec) {
     if (ZvVxPanels* p = h.Get()) p->Ctl().BuildVxCtl(factory, rec);
   });
+  factory.RegisterBuilder(ZvWidgetType::Video, [h, &factory](WidgetUI& rec) {
+    if (ZvVxPanels* p = h.Get()) p->Video().BuildVideo(factory, rec);
+  });
 }
 
 void ZvVxPanels::SetThumbs(std::shared_ptr<ZvThumbLoader> thumbs) {
@@ -68,6 +73,7 @@ void ZvVxPanels::SetThumbs(std::shared_ptr<ZvThumbLoader> thumbs) {
 }
 
 void ZvVxPanels::EnsureVxPollAll() { _polls->EnsureVxPollAll(); }
+void ZvVxPanels::PumpThumbs() { _thumbs->PumpThumbs(); }
 void ZvVxPanels::LabelFollow(WidgetUI& label) { _follow->VxLabelFollow(label); }
 void ZvVxPanels::ProgressFollow(WidgetUI& slider) { _follow->VxProgressFollow(slider); }
 

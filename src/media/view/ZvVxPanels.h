@@ -24,6 +24,7 @@ class UiCanvas;
 class UiText;
 }  // namespace platform
 class ZvThumbLoader;
+class ZvVideoWidget;
 class ZvVxBoot;
 class ZvVxBridge;
 class ZvVxCall;
@@ -50,16 +51,17 @@ class ZvVxPanels : public ZvMediaViews, public ZvVxPanelSide {
   ZvVxPanels(const ZvVxPanels&) = delete;
   ZvVxPanels& operator=(const ZvVxPanels&) = delete;
 
-  // The shell hands over its widget builder: "vexlo", "qzora" and "vxctl" get their builders.
+  // The shell hands over its widget builder: "vexlo", "qzora", "vxctl" and "video" get their
+  // builders.
   void RegisterBuilders(ZvWidgetFactory& factory);
-  // The thumbnail pipeline of the file cards; none loads nothing.
+  // The thumbnail pipeline of the file cards, pumped once a frame; none loads nothing.
   void SetThumbs(std::shared_ptr<ZvThumbLoader> thumbs);
 
   // The media views.
   void ClearForRebuild() override {}
   void RequestMediaForPage(const ZvPage&) override {}
   void EnsureVxPollAll() override;
-  void PumpThumbs() override {}
+  void PumpThumbs() override;
   void LabelFollow(WidgetUI& label) override;
   void ProgressFollow(WidgetUI& slider) override;
   int WinOf(const std::string& panelId) const override { return _state.WinOf(panelId); }
@@ -99,6 +101,7 @@ class ZvVxPanels : public ZvMediaViews, public ZvVxPanelSide {
   ZvVxLibrary& Library() { return *_library; }
   ZvVxCtlBar& Ctl() { return *_ctl; }
   ZvVxFollowers& Followers() { return *_follow; }
+  ZvVideoWidget& Video() { return *_video; }
   ZvWidgetFactory* Factory() const { return _factory.Get(); }
   Handle Self() const { return _self.Handle(); }
   // Requests whose replies (or their parse) are still awaited.
@@ -150,5 +153,6 @@ class ZvVxPanels : public ZvMediaViews, public ZvVxPanelSide {
   std::unique_ptr<ZvVxPolls> _polls;
   std::unique_ptr<ZvVxCtlBar> _ctl;
   std::unique_ptr<ZvVxFollowers> _follow;
+  std::unique_ptr<ZvVideoWidget> _video;
   ZvSelf<ZvVxPanels> _self{this};
 };
