@@ -303,8 +303,8 @@ TEST_F(ThumbsTest, AStalePictureStaysShownUntilItsNewOneArrives) {
   t.LoadThumb(Url(0), shown);
   RunDownloads();
   t.PumpThumbs();
-  const std::shared_ptr<Texture> first = shown->GetTexture();
-  ASSERT_TRUE(first);
+  std::weak_ptr<Texture> first = shown->GetTexture();
+  ASSERT_FALSE(first.expired());
   // Registered again at a refill of the cached address: it stays registered.
   t.LoadThumb(Url(0), shown);
 
@@ -312,23 +312,22 @@ TEST_F(ThumbsTest, AStalePictureStaysShownUntilItsNewOneArrives) {
   EXPECT_EQ(log.With("缩略图：作废 1 张已下好的（手动刷新 ⇒ 列表和缩略图都重取）").size(), 1u);
   EXPECT_TRUE(t.IsStale(Url(0)));
   EXPECT_FALSE(t.IsCached(Url(0)));
-  EXPECT_EQ(shown->GetTexture(), first);
+  EXPECT_EQ(shown->GetTexture(), first.lock());
   EXPECT_EQ(pool.PendingCount(), 0);  // nothing downloads until asked
 
   // The refill asks again; the old picture stays until the new one is decoded, then both images
-  // get the new one and the stale texture is let go.
+  // get the new one and the stale texture is let go: nothing holds it any more.
   UiRawImage* refilled = Image();
   t.LoadThumb(Url(0), refilled);
   EXPECT_TRUE(t.IsLoading(Url(0)));
   RunDownloads();
-  EXPECT_EQ(shown->GetTexture(), first);
-  std::weak_ptr<Texture> old = first;
+  EXPECT_EQ(shown->GetTexture(), first.lock());
   t.PumpThumbs();
-  EXPECT_NE(shown->GetTexture(), first);
+  EXPECT_TRUE(first.expired());
+  ASSERT_TRUE(shown->GetTexture());
   EXPECT_EQ(shown->GetTexture(), refilled->GetTexture());
   EXPECT_FALSE(t.IsStale(Url(0)));
   EXPECT_TRUE(t.IsCached(Url(0)));
-  EXPECT_FALSE(old.expired());  // this test still holds it
 }
 
 TEST_F(ThumbsTest, AFailedRedownloadKeepsTheStalePictureAndARunningOneStillLands) {

@@ -112,11 +112,8 @@ std::string ZvVideoWidget::VideoUrlOf(const ZvWidget* w, const std::string& asse
   if (it == project->assets.end() || it->second.ext.empty()) return {};
   const std::string& ext = it->second.ext;
   // Both come from the project: only plain file-name parts may enter the path.
-  const std::string fileName = w->vidAsset + "." + ext;
-  if (!platform::IsPlainFileName(w->vidAsset) || !platform::IsPlainFileName(ext) ||
-      !platform::IsPlainFileName(fileName))
-    return {};
-  const std::string path = platform::JoinPath(assetsDir, fileName);
+  if (!platform::IsPlainFileName(w->vidAsset) || !platform::IsPlainFileName(ext)) return {};
+  const std::string path = platform::JoinPath(assetsDir, w->vidAsset + "." + ext);
   if (!platform::FileExists(path)) {
     ZvLog::W("背景视频：文件不存在 {0}", path);
     return {};
