@@ -12,13 +12,13 @@
 #include <thread>
 #include <vector>
 
+#include "devices_pjlink/LogCapture.h"
 #include "fakes/JpegMaker.h"
 #include "media/view/ZvThumbs.h"
 #include "platform/gfx/GuiRuntime.h"
 #include "platform/gfx/Texture.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/ManualScheduler.h"
-#include "platform/sys/PlatformLog.h"
 #include "platform/sys/WorkerPool.h"
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiObject.h"
@@ -47,43 +47,6 @@ class SteppingClock : public platform::Clock {
  private:
   mutable double _t = 100;
 };
-
-class LogLines {
- public:
-  LogLines() {
-    platform::SetLogSink([this](platform::LogLevel, std::string_view line) {
-      std::lock_guard lock(_mu);
-      _lines.emplace_back(line);
-    });
-  }
-  ~LogLines() { platform::SetLogSink({}); }
-  // The lines that contain part.
-  std::vector<std::string> With(const std::string& part) {
-    std::lock_guard lock(_mu);
-    std::vector<std::string> out;
-    for (const auto& l : _lines)
-      if (l.find(part) != std::string::npos) out.push_back(l);
-    return out;
-  }
-
- private:
-  std::mutex _mu;
-  std::vector<std::string> _lines;
-};
-
-// A JPEG whose frame header declares w x h whatever its data (a header-only giant).
-std::string WithDeclaredSize(std::string jpeg, int w, int h) {
-  for (size_t i = 0; i + 9 < jpeg.size(); ++i)
-    if (uint8_t(jpeg[i]) == 0xFF && uint8_t(jpeg[i + 1]) == 0xC0) {
-      jpeg[i + 5] = char(h >> 8);
-      jpeg[i + 6] = char(h & 0xFF);
-      jpeg[i + 7] = char(w >> 8);
-      jpeg[i + 8] = char(w & 0xFF);
-      return jpeg;
-    }
-  ADD_FAILURE() << "no frame header";
-  return jpeg;
-}
 
 std::string Url(int i) { return "http://10.0.0.5:1368/zthumbnail/media/m" + std::to_string(i) + ".jpg"; }
 
@@ -130,7 +93,7 @@ class ThumbsTest : public ::testing::Test {
   std::vector<std::string> fetched;
   platform::ManualScheduler pool;
   SteppingClock clock;
-  LogLines log;
+  LogCapture log;
   const std::string jpeg = jpegmaker::Make(320, 240);
 };
 
@@ -263,8 +226,8 @@ TEST_F(ThumbsTest, FailedDownloadsAreDrainedAtOnceAndMarkedUntilCleared) {
 TEST_F(ThumbsTest, BytesThatAreNoPictureOrDeclareAGiantAreDecodeFailures) {
   ZvThumbs t(pool, {fetch, &clock});
   replies[Url(0)] = std::string(64, 'x');
-  replies[Url(1)] = WithDeclaredSize(jpeg, 30000, 30000);
-  replies[Url(2)] = WithDeclaredSize(jpegmaker::Make(64, 64), 8193, 10);
+  replies[Url(1)] = jpegmaker::WithSize(jpeg, 30000, 30000);
+  replies[Url(2)] = jpegmaker::WithSize(jpegmaker::Make(64, 64), 8193, 10);
   for (int i = 0; i < 3; ++i) t.LoadThumb(Url(i), Image());
   RunDownloads();
   t.PumpThumbs();

@@ -7,20 +7,16 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
 
+#include "devices_pjlink/LogCapture.h"
+#include "fakes/VideoMaker.h"
 #include "media/view/ZvVideoWidget.h"
 #include "media_view/MediaHarness.h"
 #include "platform/gfx/Texture.h"
-#include "platform/sys/PlatformLog.h"
 #include "platform/ui/UiRawImage.h"
 #include "platform/video/VideoClock.h"
 #include "platform/video/VideoPlayer.h"
-
-extern char** environ;
 
 namespace {
 
@@ -31,37 +27,8 @@ using platform::UiRawImage;
 using platform::UiText;
 
 bool MakeVideo(const fs::path& out, const std::string& seconds) {
-  std::vector<std::string> args = {ZV_MAKE_VIDEO, out.string(), "--size", "320x240", "--seconds", seconds};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawn(&pid, ZV_MAKE_VIDEO, nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return videomaker::Run(ZV_MAKE_VIDEO, {out.string(), "--size", "320x240", "--seconds", seconds});
 }
-
-class Lines {
- public:
-  Lines() {
-    platform::SetLogSink([this](platform::LogLevel, std::string_view line) {
-      std::lock_guard lock(_mu);
-      _lines.emplace_back(line);
-    });
-  }
-  ~Lines() { platform::SetLogSink({}); }
-  std::vector<std::string> With(const std::string& part) {
-    std::lock_guard lock(_mu);
-    std::vector<std::string> out;
-    for (const auto& l : _lines)
-      if (l.find(part) != std::string::npos) out.push_back(l);
-    return out;
-  }
-
- private:
-  std::mutex _mu;
-  std::vector<std::string> _lines;
-};
 
 class VideoWidgetTest : public ::testing::Test {
  protected:
@@ -110,7 +77,7 @@ class VideoWidgetTest : public ::testing::Test {
   }
 
   static fs::path dir;
-  Lines log;
+  LogCapture log;
   MediaHarness h;
   std::shared_ptr<platform::ManualVideoClock> clock = std::make_shared<platform::ManualVideoClock>();
   ZvVideoWidget widget{[this] {
