@@ -183,7 +183,7 @@ TEST_F(ThumbsTest, FailedDownloadsAreDrainedAtOnceAndMarkedUntilCleared) {
   ZvThumbs t(pool, {fetch, &clock});
   replies[Url(9)] = jpeg;
   for (int i = 0; i < 3; ++i) t.LoadThumb(Url(i), Image());  // no reply: refused
-  replies[Url(3)] = "";                                       // an empty body fails too
+  replies[Url(3)] = "";                                      // an empty body fails too
   t.LoadThumb(Url(3), Image());
   for (int i = 9; i < 12; ++i) {
     replies[Url(i)] = jpeg;
@@ -234,9 +234,10 @@ TEST_F(ThumbsTest, BytesThatAreNoPictureOrDeclareAGiantAreDecodeFailures) {
   t.PumpThumbs();
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(t.IsFailed(Url(i))) << i;
   EXPECT_EQ(log.With("缩略图解码失败（只报一次）：" + Url(0) + "（64 字节）").size(), 1u);
-  EXPECT_EQ(log.With("缩略图解码失败（只报一次）：" + Url(1) + "（" + std::to_string(replies[Url(1)].size()) + " 字节）")
-                .size(),
-            1u);
+  EXPECT_EQ(
+      log.With("缩略图解码失败（只报一次）：" + Url(1) + "（" + std::to_string(replies[Url(1)].size()) + " 字节）")
+          .size(),
+      1u);
   EXPECT_EQ(log.With("缩略图解码失败（只报一次）：").size(), 3u);
 }
 

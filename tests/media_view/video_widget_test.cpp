@@ -164,8 +164,8 @@ TEST_F(VideoWidgetTest, SetUpFailuresShowTheirMessageAndStayBlack) {
   struct Case {
     const char* name;
     Json settings;
-    std::string diag;          // exact, or a prefix when it ends in "…"
-    std::string warning;       // a further warning, "" for none
+    std::string diag;     // the red line and the logged diagnostic
+    std::string warning;  // a further warning, "" for none
     bool noHost = false;
   };
   const std::string missing = (dir / "gone.mp4").string();
@@ -173,7 +173,9 @@ TEST_F(VideoWidgetTest, SetUpFailuresShowTheirMessageAndStayBlack) {
       {"no video chosen", Json::object(), "背景视频：素材为空或文件不存在\nvidAsset=(空)", ""},
       {"no asset record", {{"vid", "nope"}}, "背景视频：素材为空或文件不存在\nvidAsset=nope", ""},
       {"an empty extension", {{"vid", "noext"}}, "背景视频：素材为空或文件不存在\nvidAsset=noext", ""},
-      {"the file is missing", {{"vid", "gone"}}, "背景视频：素材为空或文件不存在\nvidAsset=gone",
+      {"the file is missing",
+       {{"vid", "gone"}},
+       "背景视频：素材为空或文件不存在\nvidAsset=gone",
        "背景视频：文件不存在 " + missing},
       {"no run host", {{"vid", "clip"}}, "背景视频：素材为空或文件不存在\nvidAsset=clip", "", true},
       {"not a file name", {{"vid", "../clip"}}, "背景视频：素材为空或文件不存在\nvidAsset=../clip", ""},

@@ -45,7 +45,7 @@ class ZvThumbs : public ZvThumbLoader {
   static Fetch HttpFetch();
 
   struct Options {
-    Fetch fetch;                           // none: HttpFetch()
+    Fetch fetch;                             // none: HttpFetch()
     const platform::Clock* clock = nullptr;  // real time of the decode budget; none: the installed clock
     size_t cacheBytes = kCacheBytes;
   };

@@ -167,8 +167,8 @@ void ZvVideoWidget::BuildVideo(ZvWidgetFactory& f, WidgetUI& rec) {
   vp->SetLooping(w.vidLoop);
 
   std::string err;
-  auto target = platform::Texture::Filled(VideoPlayer::kTextureWidth, VideoPlayer::kTextureHeight, Color::Black(),
-                                          &err);
+  auto target =
+      platform::Texture::Filled(VideoPlayer::kTextureWidth, VideoPlayer::kTextureHeight, Color::Black(), &err);
   raw->SetTexture(target);
   raw->SetColor(Color::Black());
 
@@ -184,9 +184,8 @@ void ZvVideoWidget::BuildVideo(ZvWidgetFactory& f, WidgetUI& rec) {
 
   auto view = std::make_shared<VideoView>(VideoView{vp, target, raw, diag});
   if (target) {
-    vo->StartRepeating("video", platform::UiWait::NextFrame(), [view, events = std::vector<VideoEvent>()]() mutable {
-      view->Poll(events);
-    });
+    vo->StartRepeating("video", platform::UiWait::NextFrame(),
+                       [view, events = std::vector<VideoEvent>()]() mutable { view->Poll(events); });
   } else {
     view->Diag("视频错误：\n" + err);
   }

@@ -83,8 +83,7 @@ Texture::Texture(QImage image)
 
 Texture::~Texture() = default;
 
-std::shared_ptr<Texture> Texture::Decode(std::string_view bytes, std::string* err, TextureLimits limits,
-                                         int fitSide) {
+std::shared_ptr<Texture> Texture::Decode(std::string_view bytes, std::string* err, TextureLimits limits, int fitSide) {
   if (bytes.empty()) {
     SetErr(err, "empty image data");
     return nullptr;
@@ -220,7 +219,6 @@ void Texture::SwapPixels(Texture& other) {
   ++_version;
   ++other._version;
 }
-
 
 Color Texture::PixelAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= _w || y >= _h) return Color::Clear();
