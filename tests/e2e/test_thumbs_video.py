@@ -76,7 +76,8 @@ class ThumbnailsTest(unittest.TestCase):
             self.vexlo.route("GET " + f["thumb"], {"silence": True})
         panel = self.run_panel(files)
         self.assertTrue(harness.wait_until(lambda: len(self.thumb_targets()) >= 6, LONG), panel.log())
-        time.sleep(harness.scaled(2))
+        # Well within the 6 s limit of the first six, even in a slow build: nothing more starts.
+        time.sleep(1.5)
         # The first six asked for (they start together, so they arrive in any order).
         self.assertEqual(sorted(self.thumb_targets()), ["/thumb/f%d.jpg" % i for i in range(6)])
         self.assertTrue(harness.wait_until(lambda: len(self.thumb_targets()) >= 10, LONG), panel.log())
