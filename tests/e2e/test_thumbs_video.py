@@ -4,6 +4,7 @@ one retried after the next boot that gets through), and video widgets uploaded b
 play a test video written by zv_make_video, looping or once."""
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -54,6 +55,7 @@ class ThumbnailsTest(unittest.TestCase):
         self.vexlo = MediaServer("vexlo").start()
         self.addCleanup(self.vexlo.stop)
         self.data = tempfile.mkdtemp(prefix="zv-thumbs-")
+        self.addCleanup(shutil.rmtree, self.data, True)
         self.tree_path = os.path.join(self.data, "tree.json")
 
     def run_panel(self, files, script=None):
@@ -135,6 +137,8 @@ class VideoWidgetTest(unittest.TestCase):
     def test_uploaded_videos_play_looping_or_once(self):
         data = tempfile.mkdtemp(prefix="zv-video-")
         folder = tempfile.mkdtemp(prefix="zv-video-project-")
+        self.addCleanup(shutil.rmtree, data, True)
+        self.addCleanup(shutil.rmtree, folder, True)
         os.makedirs(os.path.join(folder, "assets"))
         make_video(os.path.join(folder, "assets", "clip.mp4"), 1)
         widgets = [{"id": "loop", "type": "video", "x": 0, "y": 0, "w": 640, "h": 360, "z": 1, "vid": "clip"},
