@@ -2,6 +2,10 @@
 // distribution of a reply to every grid of its target, the manual refresh and the cell tap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include "host/HostTestKit.h"
 #include "host/ZvMediaBridge.h"
 #include "host/ZvMediaLists.h"
@@ -230,6 +234,34 @@ TEST_F(MediaListsTest, TapsSendTheFullNameAsUtf8) {
   EXPECT_EQ(devices->Commands(), std::vector<std::string>{"A:GetMedia"});
   EXPECT_EQ(events.at(0), "query A manual");
   EXPECT_EQ(ListOf("g1"), Names{"z.mp4"});
+}
+
+TEST_F(MediaListsTest, RepliesAppliedOnWorkersWhileTheUiThreadReads) {
+  constexpr int kWorkers = 4, kReplies = 50;
+  std::atomic<bool> done{false};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < kWorkers; ++t)
+    workers.emplace_back([this, t] {
+      for (int i = 0; i < kReplies; ++i)
+        host->Media().ApplyMediaList(t % 2 ? "A" : "B", "", "w" + std::to_string(t) + "<" + std::to_string(i));
+    });
+  std::thread joiner([&] {
+    for (auto& w : workers) w.join();
+    done = true;
+  });
+  while (!done) {
+    // A stored list is whole and never changes under the reader.
+    for (const char* id : {"g1", "g3"})
+      if (auto list = host->MediaOf(id)) {
+        ASSERT_EQ(list->size(), 2u);
+      }
+    host->Tick();
+  }
+  joiner.join();
+  host->Tick();
+  EXPECT_EQ(ListOf("g1").size(), 2u);
+  EXPECT_EQ(ListOf("g3").size(), 2u);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "list g3"), kReplies * kWorkers / 2);
 }
 
 TEST_F(MediaListsTest, NothingRunsAfterStop) {
