@@ -65,7 +65,8 @@ void ZvMediaLists::ApplyMediaList(const std::string& targetId, const std::string
   if (!lease) return;
   std::shared_ptr<const ZvProject> project = lease->Project();
   if (!project) return;
-  auto names = std::make_shared<const std::vector<std::string>>(ParseMediaList(text, raw));
+  size_t total = 0;
+  auto names = std::make_shared<const std::vector<std::string>>(ParseMediaList(text, raw, kMaxStoredNames, &total));
   std::vector<std::string> updated;
   {
     std::lock_guard lock(_table->mu);
@@ -76,8 +77,9 @@ void ZvMediaLists::ApplyMediaList(const std::string& targetId, const std::string
           updated.push_back(w.id);
         }
   }
-  lease->LogLine("媒体列表：" + targetId + " 回了 " + std::to_string(names->size()) + " 个媒体（更新 " +
+  lease->LogLine("媒体列表：" + targetId + " 回了 " + std::to_string(total) + " 个媒体（更新 " +
                  std::to_string(updated.size()) + " 组）");
+  if (total > names->size()) ZvLog::W("媒体列表：{0} 的列表只保留前 {1} 个", targetId, names->size());
   if (updated.empty()) ZvHost::DiagRun("媒体列表：工程里没有指向 " + targetId + " 的「Crendel 媒体」分组");
   ZvHost* host = &*lease;
   for (const std::string& id : updated)
@@ -114,7 +116,8 @@ void ZvMediaLists::SendMedia(const std::string& widgetId, const std::string& med
   lease->RunActionsFrom({send}, 0, 0, trig, "");
 }
 
-std::vector<std::string> ZvMediaLists::ParseMediaList(std::string_view text, std::string_view raw) {
+std::vector<std::string> ZvMediaLists::ParseMediaList(std::string_view text, std::string_view raw, size_t maxNames,
+                                                      size_t* total) {
   if (raw.empty()) raw = text;
   std::string decoded;
   if (IsValidUtf8(raw)) {
@@ -124,14 +127,16 @@ std::vector<std::string> ZvMediaLists::ParseMediaList(std::string_view text, std
     decoded = platform::DecodeUtf8OrFallback(raw, gbk.get());
   }
   std::vector<std::string> names;
+  size_t count = 0;
   std::string_view rest = decoded;
   for (;;) {
     const size_t cut = rest.find('<');
     std::string_view name = Trim(rest.substr(0, cut));
-    if (!name.empty()) names.emplace_back(name);
+    if (!name.empty() && count++ < maxNames) names.emplace_back(name);
     if (cut == std::string_view::npos) break;
     rest.remove_prefix(cut + 1);
   }
+  if (total) *total = count;
   return names;
 }
 

@@ -2,6 +2,8 @@
 // or GBK), the per-widget list table and the command a cell tap sends.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,6 +22,9 @@ class ZvHostLife;
 class ZvMediaLists {
  public:
   static constexpr const char* kQuery = "GetMedia";
+  // The most names a stored list keeps: far more than a grid shows, but a reply of millions of
+  // tiny names (a 16 MiB HTTP body) never costs hundreds of MiB.
+  static constexpr size_t kMaxStoredNames = 65536;
   static constexpr const char* kNoGbk =
       "媒体列表：本机不支持 GBK(936) 代码页 ⇒ GBK 文件名会显示成乱码（UTF-8 的不受影响）";
 
@@ -38,8 +43,9 @@ class ZvMediaLists {
 
   // The names of a reply: raw (the text's bytes when empty) decoded as UTF-8, or as GBK when it is
   // not UTF-8 and the platform has GBK; split at "<", trimmed of CR, LF, space and tab, empty
-  // pieces dropped.
-  static std::vector<std::string> ParseMediaList(std::string_view text, std::string_view raw);
+  // pieces dropped. Keeps the first maxNames names; total (when given) counts them all.
+  static std::vector<std::string> ParseMediaList(std::string_view text, std::string_view raw,
+                                                 size_t maxNames = SIZE_MAX, size_t* total = nullptr);
   // The structural UTF-8 test: lead bytes with all their continuation bytes, nothing more.
   static bool IsValidUtf8(std::string_view bytes);
   // The process's GBK decoder, looked up on first use; none logs kNoGbk once.

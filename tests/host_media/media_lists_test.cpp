@@ -192,6 +192,17 @@ TEST_F(MediaListsTest, EmptyListsAreStoredAndUnknownTargetsReported) {
   EXPECT_TRUE(log.Has("媒体列表：工程里没有指向 C 的「Crendel 媒体」分组"));
 }
 
+TEST_F(MediaListsTest, AHugeReplyIsCountedWholeButStoredCapped) {
+  std::string reply;
+  for (size_t i = 0; i < ZvMediaLists::kMaxStoredNames + 10; ++i) reply += "m<";
+  host->Media().ApplyMediaList("B", "", reply);
+  Settle();
+  EXPECT_EQ(ListOf("g3").size(), ZvMediaLists::kMaxStoredNames);
+  EXPECT_TRUE(
+      log.Has("媒体列表：B 回了 " + std::to_string(ZvMediaLists::kMaxStoredNames + 10) + " 个媒体（更新 1 组）"));
+  EXPECT_TRUE(log.Has("媒体列表：B 的列表只保留前 65536 个"));
+}
+
 TEST_F(MediaListsTest, ManualRefreshNoticeComesBeforeItsLists) {
   devices->replies["B"] = "x.mp4";
   host->RunOneAction(ZvAction::FromJObject(Json{{"kind", "send"}, {"target", "B"}, {"data", "GetMedia"}}), 0, nullptr,
