@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "media/view/ZvThumbLoader.h"
+#include "media/view/ZvThumbMarks.h"
 #include "platform/ui/UiRef.h"
 
 namespace platform {
@@ -27,7 +28,7 @@ class UiRawImage;
 
 // Everything runs on the UI thread but the downloads, which touch only the job queue they are
 // handed (kept alive by the workers, so a download that ends after this object is dropped).
-class ZvThumbs : public ZvThumbLoader {
+class ZvThumbs : public ZvThumbLoader, public ZvThumbMarks {
  public:
   static constexpr int kThumbMaxInflight = 6;
   static constexpr int kThumbTimeoutMs = 6000;
