@@ -1,7 +1,9 @@
 """Thumbnails and the video widget in the real binary: the library panel's cards download their
 thumbnails from the fake Vexlo server (escaped, never more than six at once, each once, a failed
-one retried after the next boot that gets through), and video widgets uploaded by the fake editor
-play a test video written by zv_make_video, looping or once."""
+one retried after the next boot that gets through); a media grid's cells download theirs from the
+fake Crendel server (escaped, at most six at once, all again after a manual refresh, only the
+failed ones after a plain query); and video widgets uploaded by the fake editor play a test video
+written by zv_make_video, looping or once."""
 import json
 import os
 import shutil
@@ -17,7 +19,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "fakes"))
 import harness  # noqa: E402
 import editor  # noqa: E402
-from crendel import make_png  # noqa: E402
+from crendel import Crendel, make_png  # noqa: E402
 from media_servers import MediaServer  # noqa: E402
 from zvframe import Link  # noqa: E402
 
@@ -124,6 +126,81 @@ class ThumbnailsTest(unittest.TestCase):
         for cell in content["children"]:
             raw = [c for c in node(tree, "Thumb", cell)["components"] if c["kind"] == "RawImage"][0]
             self.assertEqual(raw["color"], [1, 1, 1, 1], cell["name"])
+
+
+class GridThumbnailsTest(unittest.TestCase):
+    NAMES = ["开场 1.mp4", "a+b&c~_-.png"] + ["m%d" % i for i in range(2, 9)] + ["坏.jpg"]
+
+    def test_cells_download_escaped_six_at_once_again_after_a_refresh_and_retry_failures(self):
+        cr = Crendel(names=self.NAMES).start()
+        self.addCleanup(cr.stop)
+        for name in self.NAMES:
+            cr.thumb_rule(name, delay_ms=300)
+        cr.thumb_rule("坏.jpg", status=404)
+        data = tempfile.mkdtemp(prefix="zv-grid-thumbs-")
+        self.addCleanup(shutil.rmtree, data, True)
+        tree_path = os.path.join(data, "tree.json")
+        panel = harness.Panel(data_dir=data, dump_tree=tree_path)
+        self.addCleanup(lambda: panel.proc.poll() is None and panel.stop())
+        self.assertTrue(harness.wait_until(lambda: harness.port_open(24690), 10), panel.log())
+
+        grid = {"id": "g", "name": "g", "type": "group", "mediaGrid": True, "suite": "cr", "x": 100, "y": 100,
+                "w": 600, "h": 500, "z": 1, "style": {"fontSize": 18}}
+        refresh = {"id": "refresh", "name": "刷新列表", "type": "button", "x": 800, "y": 100, "w": 200, "h": 80,
+                   "z": 1, "actions": {"click": [{"kind": "send", "target": "cr", "data": "GetMedia",
+                                                  "format": "ascii"}]}}
+        doc = {"id": "gt", "name": "网格缩略图", "screenW": 1920, "screenH": 1200, "startPage": "p",
+               "pages": [{"id": "p", "name": "p", "isHome": True, "widgets": [grid, refresh]}],
+               "targets": [{"id": "cr", "name": "cr", "proto": "tcp", "ip": cr.host, "port": cr.port}],
+               "cmdSets": [], "assets": []}
+        paths = {n: "/zthumbnail/media/" + urllib.parse.quote(n, safe="") + ".jpg" for n in self.NAMES}
+        self.assertEqual(paths["开场 1.mp4"], "/zthumbnail/media/%E5%BC%80%E5%9C%BA%201.mp4.jpg")
+        self.assertEqual(paths["a+b&c~_-.png"], "/zthumbnail/media/a%2Bb%26c~_-.png.jpg")
+        base = "http://%s:1368" % cr.host
+
+        def hits():
+            return [cr.hits(paths[n]) for n in self.NAMES]
+
+        with Link("127.0.0.1", 24690, 10) as link:
+            self.assertIsNotNone(editor.hello(link, name="编辑器"))
+            link.send_json({"t": "proj.put", "project": doc})
+            reply = link.wait_any(("proj.ok", "proj.err"), 10)
+            self.assertEqual(reply and reply.get("t"), "proj.ok", reply)
+            # The page show asks for the list; the refill asks for every picture, six at a time.
+            self.assertTrue(cr.wait_hits(10, timeout=harness.scaled(LONG)), panel.log())
+            self.assertTrue(panel.wait_log("缩略图下载失败（只报一次）：" + base + paths["坏.jpg"] + "  ", LONG))
+            self.assertEqual(hits(), [1] * 10)
+            self.assertEqual(cr.peak, 6)
+            time.sleep(harness.scaled(0.5))
+            self.assertEqual(hits(), [1] * 10)
+
+            # A manual refresh: the pictures go stale, the failure mark goes, all download again.
+            link.send_json({"t": "evt", "ctl": "refresh", "ev": "click", "val": ""})
+            self.assertTrue(cr.wait_hits(20, timeout=harness.scaled(LONG)), panel.log())
+            self.assertTrue(panel.wait_log("缩略图：作废 9 张已下好的（手动刷新 ⇒ 列表和缩略图都重取）", LONG))
+            self.assertEqual(hits(), [2] * 10)
+
+            # The same page shown again (the project uploaded again) queries without refresh: only
+            # the failed picture is tried again, the others come from the cache.
+            self.assertTrue(harness.wait_until(lambda: panel.log().count("缩略图下载失败（只报一次）：") >= 2, LONG))
+            link.send_json({"t": "proj.put", "project": doc})
+            reply = link.wait_any(("proj.ok", "proj.err"), 10)
+            self.assertEqual(reply and reply.get("t"), "proj.ok", reply)
+            self.assertTrue(cr.wait_hits(21, timeout=harness.scaled(LONG)), panel.log())
+            self.assertTrue(panel.wait_log("缩略图：清掉 1 个「下载失败」记号（切页重查，让没下来的重试）", LONG))
+            time.sleep(harness.scaled(1))
+            self.assertEqual(hits(), [2] * 9 + [3])
+        self.assertLessEqual(cr.peak, 6)
+        rc, log = panel.stop()
+        self.assertEqual(rc, 0, log)
+        with open(tree_path, encoding="utf-8") as f:
+            tree = json.load(f)
+        content = node(tree, "Content", node(tree, "MediaGrid", node(tree, "W_g")))
+        alphas = []
+        for cell in content["children"]:
+            raw = [c for c in node(tree, "Thumb", cell)["components"] if c["kind"] == "RawImage"][0]
+            alphas.append(raw["color"][3])
+        self.assertEqual(alphas, [1] * 9 + [0])
 
 
 def make_video(path, seconds):
