@@ -115,9 +115,7 @@ void ZvStateDisplay::ApplyRead(const std::string& id, const std::string& text, c
 float ZvStateDisplay::MaxValueOf(std::string_view id, float designMax) const { return _f.MaxValueOf(id, designMax); }
 
 void ZvStateDisplay::SyncSliderLabel(const std::string& sliderId, double value) {
-  if (sliderId.empty()) return;
-  for (const auto& rec : _f.Table().Records()) {
-    if (!rec->def || rec->def->parentId != sliderId) continue;
+  for (const auto& rec : _f.Table().ChildrenOf(sliderId)) {
     if (!rec->txt) {
       if (UiObject* go = rec->go.Get()) rec->txt = FirstTextIn(*go);
     }
@@ -126,8 +124,7 @@ void ZvStateDisplay::SyncSliderLabel(const std::string& sliderId, double value) 
 }
 
 void ZvStateDisplay::RefreshAllSliderLabels() {
-  for (const auto& rec : _f.Table().Records()) {
-    if (!rec->def || rec->def->type != "slider") continue;
+  for (const auto& rec : _f.Table().Sliders()) {
     if (auto* s = rec->slider.Get()) SyncSliderLabel(rec->Id(), s->Value());
   }
 }
