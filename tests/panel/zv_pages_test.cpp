@@ -13,6 +13,7 @@
 #include "platform/sys/ManualScheduler.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiObject.h"
+#include "platform/ui/UiRawImage.h"
 
 namespace {
 
@@ -458,3 +459,32 @@ TEST_F(MissingAssetsTest, ANewProjectCancelsTheRecountOfTheOneBefore) {
 }
 
 }  // namespace
+
+// The screen background behind the page: a picture laid out against the design size in force
+// (here the default 1920 x 1200 of a project without a size), never against the screen; without a
+// picture one plain colour.
+TEST_F(PagesTest, ScreenBackgroundFollowsTheDesignSizeInForce) {
+  Make(1280, 800);
+  Apply(R"({"pages":[{"id":"pic","isHome":true,"bg":{"type":"image","image":"wide","opacity":60}},
+                     {"id":"col","bg":{"type":"color","color":"#336699","opacity":40}}]})");
+  ASSERT_EQ(state.DesignW(), 1920);
+  UiObject* fillObj = canvas->Root()->Find("ZvBgFill");
+  ASSERT_TRUE(fillObj);
+  EXPECT_EQ(fillObj->SiblingIndex(), 0);
+  auto* raw = fillObj->GetComponent<platform::UiRawImage>();
+  auto* plain = fillObj->GetComponent<platform::UiImage>();
+  ASSERT_TRUE(raw && plain);
+  // 200 x 100 texels over 1920 x 1200 at one scale: k = max(9.6, 12); 1280 x 800 of it is shown.
+  EXPECT_TRUE(raw->Enabled());
+  EXPECT_FALSE(plain->Enabled());
+  EXPECT_TRUE(RectNear(
+      raw->UvRect(),
+      platform::Rect(0.5f - 1280.f / 12 / 200 / 2, 0.5f - 800.f / 12 / 100 / 2, 1280.f / 12 / 200, 800.f / 12 / 100),
+      1e-5f));
+  EXPECT_NEAR(raw->GetColor().a, 0.6f, 1e-6);
+
+  pages->ShowPage("col");
+  EXPECT_FALSE(raw->Enabled());
+  EXPECT_TRUE(plain->Enabled());
+  EXPECT_TRUE(NearColor(plain->GetColor(), ZvColor::Parse("#336699", ZvColor::FallbackPage).WithAlpha(0.4f)));
+}
