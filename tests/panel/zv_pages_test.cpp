@@ -9,6 +9,7 @@
 #include "host/ZvHost.h"
 #include "panel/ZvPanelHostAdapter.h"
 #include "panel/kit/ZvColor.h"
+#include "panel/kit/ZvToast.h"
 #include "panel/zv_pages_fixture.h"
 #include "platform/sys/ManualScheduler.h"
 #include "platform/ui/UiImage.h"
@@ -487,4 +488,27 @@ TEST_F(PagesTest, ScreenBackgroundFollowsTheDesignSizeInForce) {
   EXPECT_FALSE(raw->Enabled());
   EXPECT_TRUE(plain->Enabled());
   EXPECT_TRUE(NearColor(plain->GetColor(), ZvColor::Parse("#336699", ZvColor::FallbackPage).WithAlpha(0.4f)));
+}
+
+// A toast on screen stays above the page when the page is rebuilt or another page is shown.
+TEST_F(PagesTest, ARebuildKeepsAShownToastAboveThePage) {
+  ZvToast toast(canvas->Root());
+  toast.Toast("提示", 3);
+  Apply();
+  auto order = [this] {
+    std::vector<std::string> names = ChildNames(canvas->Root());
+    names.erase(std::remove(names.begin(), names.end(), "ZvBgFill"), names.end());
+    return names;
+  };
+  EXPECT_EQ(order(), (std::vector<std::string>{"Page_home", "Toast"}));
+  pages->RebuildPage();
+  EXPECT_EQ(order(), (std::vector<std::string>{"Page_home", "Toast"}));
+  pages->ShowPage("tabs");
+  EXPECT_EQ(order(), (std::vector<std::string>{"Page_tabs", "Toast"}));
+  Frame();
+  // Drawn over the new page: the bubble's pixels are its own colour, not the page's.
+  const platform::Rect bubble = toast.Bubble()->WorldRect();
+  const platform::Color at =
+      hooks->PixelAt({bubble.x + 6, float(canvas->ScreenHeight()) - bubble.y - bubble.height / 2});
+  EXPECT_FALSE(NearColor(at, ZvColor::Parse("#0B1220", ZvColor::FallbackPage), 6));
 }
