@@ -1,6 +1,8 @@
 // zelvane-pad: the touch control panel. Parses the options, opens the window (or the headless
 // surface), boots the panel and runs the frame loop until told to stop.
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,9 @@
 #include "platform/ui/UiTestHooks.h"
 
 namespace {
+
+// How long the exit waits for work items still running before it leaves them to the system.
+constexpr int64_t kExitGraceMs = 300;
 
 void WriteTestOutputs(platform::UiApp& app, const AppOptions& options) {
   platform::UiTestHooks hooks(app.Canvas());
@@ -74,7 +79,18 @@ int main(int argc, char** argv) {
 
   app.RunFrame();
   WriteTestOutputs(app, *options);
+  // The host saves its settings, closes its sockets and ends its ping programs. A device
+  // exchange or ping still running on the pool keeps what it uses alive and ends on its own:
+  // the exit waits for it only briefly and never joins it, whatever its time-out.
+  ZvBootstrap::Stop();
+  platform::WorkerPool& pool = platform::SharedPool();
+  if (!pool.WaitIdle(kExitGraceMs)) {
+    platform::PlatformLog(platform::LogLevel::Info,
+                          "exit: " + std::to_string(pool.BusyCount()) + " work items still running are not waited for");
+    std::fflush(nullptr);
+    std::_Exit(rc);
+  }
   ZvBootstrap::Shutdown();
-  platform::SharedPool().Shutdown();
+  pool.Shutdown();
   return rc;
 }

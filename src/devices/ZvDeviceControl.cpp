@@ -16,8 +16,12 @@ namespace {
 // The poller's probes: the real ping (its change lines go to the host) and the PJLink query.
 class ZvClientProbes : public ZvPollProbes {
  public:
-  explicit ZvClientProbes(std::shared_ptr<ZvDeviceHost> host) : _host(std::move(host)) {}
-  bool PingHost(const std::string& host, int timeoutMs) override { return ZvPing::PingHost(*_host, host, timeoutMs); }
+  ZvClientProbes(std::shared_ptr<ZvDeviceHost> host, std::shared_ptr<ZvPingPrograms> programs)
+      : _host(std::move(host)), _programs(std::move(programs)) {}
+  bool PingHost(const std::string& host, int timeoutMs) override {
+    ZvPingPrograms::Scope scope(_programs.get());
+    return ZvPing::PingHost(*_host, host, timeoutMs);
+  }
   int PjlinkQueryPower(const std::string& ip, const std::string& pwd, std::string* err) override {
     std::string ignored;
     return ZvPjlink::PjlinkQueryPower(ip, pwd, err ? err : &ignored);
@@ -25,6 +29,7 @@ class ZvClientProbes : public ZvPollProbes {
 
  private:
   std::shared_ptr<ZvDeviceHost> _host;
+  std::shared_ptr<ZvPingPrograms> _programs;
 };
 
 }  // namespace
@@ -33,7 +38,7 @@ const std::vector<std::string> ZvDeviceControl::kSysOps(ZvSysCtl::kAgentOps.begi
 
 ZvDeviceControl::ZvDeviceControl(std::shared_ptr<ZvDeviceHost> host)
     : _core(std::make_shared<ZvDeviceCore>(host)), _poller(std::make_unique<ZvPoller>(_core)) {
-  _core->SetProbes(std::make_shared<ZvClientProbes>(std::move(host)));
+  _core->SetProbes(std::make_shared<ZvClientProbes>(std::move(host), _core->PingPrograms()));
 }
 
 ZvDeviceControl::~ZvDeviceControl() = default;
@@ -100,5 +105,8 @@ std::string ZvDeviceControl::SysCtlSend(const std::string& ip, const std::string
 std::string ZvDeviceControl::SysOpName(const std::string& op) { return ZvSysCtl::SysOpName(op); }
 
 bool ZvDeviceControl::PingHost(const std::string& host, int timeoutMs) {
+  ZvPingPrograms::Scope scope(_core->PingPrograms().get());
   return ZvPing::PingHost(_core->Host(), host, timeoutMs);
 }
+
+void ZvDeviceControl::Stop() { _core->Stop(); }

@@ -37,6 +37,9 @@ class ZvDeviceControl {
   // UI thread, each frame, in this order.
   void TickBindTimeout();
   void TickTogglePoll();
+  // When the host stops: no poll starts any more and running ping programs are ended (their
+  // pool items then finish at once). Any thread.
+  void Stop();
 
   // The freeze-tested hand-offs. Any thread.
   void ApplyBindState(const ZvWidget& widget, bool hit);

@@ -2,14 +2,33 @@
 #include "devices/ZvDeviceCore.h"
 
 #include "devices/ZvDeviceHost.h"
+#include "devices/ZvPing.h"
 #include "devices/ZvPollProbes.h"
 #include "devices/ZvReadValue.h"
 #include "devices/ZvReplyMatch.h"
+#include "model/ZvLog.h"
 #include "model/ZvProject.h"
 #include "platform/text/Number.h"
 
 ZvDeviceCore::ZvDeviceCore(std::shared_ptr<ZvDeviceHost> host)
-    : _host(std::move(host)), _probes(std::make_shared<ZvNoProbes>()) {}
+    : _host(std::move(host)),
+      _pingPrograms(std::make_shared<ZvPingPrograms>()),
+      _probes(std::make_shared<ZvNoProbes>()) {}
+
+void ZvDeviceCore::Stop() {
+  _stopped = true;
+  _pingPrograms->Stop();
+}
+
+void ZvDeviceCore::ReportSilence(const ZvWidget& w) {
+  const auto& b = w.bind;
+  if (b.mode == "read")
+    ApplyReadState(w, "", b.readNoReplyColor, false, 0, false, 0);
+  else
+    ApplyBindState(w, false);
+  if (_silenceLogged.InsertIfAbsent(w.id, true))
+    _host->LogLine("状态轮询无应答：控件「" + w.name + "」（通讯目标 " + b.sourceTargetId + "）");
+}
 
 zv_devices_detail::ConcurrentMap<bool>& ZvDeviceCore::PingLast() {
   static auto* map = new zv_devices_detail::ConcurrentMap<bool>;  // lives as long as the app
@@ -55,10 +74,12 @@ void ZvDeviceCore::OnDeviceData(const std::string& targetId, const std::string& 
   _devRecvAt.Set(targetId, _host->NowMs());
   const std::string& raw = bytes.empty() ? text : bytes;
   const ZvReplyForms forms(text, raw);
+  const bool anySilent = _silenceLogged.Size() > 0;  // usually none: no lookup per widget then
   for (const auto& page : project->pages) {
     for (const auto& w : page.widgets) {
       const auto& b = w.bind;
       if (!b.enable || b.sourceTargetId != targetId) continue;
+      if (anySilent) _silenceLogged.Erase(w.id);
       if (b.mode != "read") {
         bool hit = ZvReplyMatch::MatchRule(b.matchMode, b.matchValue, forms);
         ApplyBindState(w, hit);
@@ -79,7 +100,8 @@ void ZvDeviceCore::OnDeviceData(const std::string& targetId, const std::string& 
       how.ctlMax = w.maxValue;
       ZvReadResult r = ZvReadValue::ResolveReadValue(text, raw, how);
       ApplyReadState(w, r.text, "", r.hasVal, r.val, r.hasSpan, r.span);
-      std::string line = "数据读取 " + w.name + " = " + r.text;
+      // A long reply is quoted by its head and its length: the log never holds a whole body.
+      std::string line = "数据读取 " + w.name + " = " + ZvLog::Quote(r.text);
       if (r.hasVal) line += "  ⇒ 驱动位置 " + platform::FormatNumber(r.val, "0.##", 7);
       if (r.hasSpan)
         line += "  量程=" + platform::FormatNumber(r.span, "0.##", 7);

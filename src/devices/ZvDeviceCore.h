@@ -1,6 +1,7 @@
 // The state of device control that pool items share: device maps, bind waits, reply hand-off.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "devices/detail/ConcurrentMap.h"
 
 class ZvDeviceHost;
+class ZvPingPrograms;
 class ZvPollProbes;
 struct ZvWidget;
 
@@ -29,8 +31,19 @@ class ZvDeviceCore {
   void ApplyReadState(const ZvWidget& widget, const std::string& text, const std::string& textColor, bool hasVal,
                       float val, bool hasSpan, float span);
 
+  // The silence report of a widget whose target did not answer its poll (or, watching, for a
+  // whole period): the off side, or the empty text with the no-reply colour for "read". The
+  // first report after an answer also writes one log line.
+  void ReportSilence(const ZvWidget& widget);
+
   void SetProbes(std::shared_ptr<ZvPollProbes> probes);
   std::shared_ptr<ZvPollProbes> Probes() const;
+
+  // After Stop no poll starts and the ping programs of this device control are ended.
+  void Stop();
+  bool Stopped() const { return _stopped.load(); }
+  // The group of the ping programs that polls and pings of this device control start.
+  const std::shared_ptr<ZvPingPrograms>& PingPrograms() const { return _pingPrograms; }
 
   // Widget id -> host time of its last command poll start.
   zv_devices_detail::ConcurrentMap<int64_t> _pollSentAt;
@@ -40,6 +53,11 @@ class ZvDeviceCore {
   zv_devices_detail::ConcurrentMap<int64_t> _bindFreezeUntil;
   // Widget ids whose poll (command, ping or PJLink) has not finished yet.
   zv_devices_detail::ConcurrentMap<bool> _pollInFlight;
+  // Widget id -> the start time of its last command poll whose own exchange got a reply (a reply
+  // within the millisecond of the start is not later than it, yet it answered that poll).
+  zv_devices_detail::ConcurrentMap<int64_t> _pollAnsweredAt;
+  // Widget ids whose silence was logged and that have not heard from their target since.
+  zv_devices_detail::ConcurrentMap<bool> _silenceLogged;
   ZvBindWaits _bindWaits;
 
   // Ping memory shared by every host object: host -> last result, and "@nohost:" + widget id.
@@ -47,6 +65,8 @@ class ZvDeviceCore {
 
  private:
   std::shared_ptr<ZvDeviceHost> _host;
+  std::shared_ptr<ZvPingPrograms> _pingPrograms;
+  std::atomic<bool> _stopped{false};
   mutable std::mutex _probesLock;
   std::shared_ptr<ZvPollProbes> _probes;
 };

@@ -69,6 +69,7 @@ ZvSendResult SendTcp(const ZvTarget& t, const std::string& bytes) {
     if (err.find("timed out") != std::string::npos) return Fail("连接超时");
     return Fail(err);
   }
+  platform::SetNoDelay(sock, nullptr);  // the command leaves at once; a refusal is harmless
   if (platform::SendAll(sock, bytes, ZvDeviceTransport::kTcpSendMs, &err) != platform::IoStatus::Ok) return Fail(err);
   ZvSendResult r;
   r.ok = true;
@@ -94,7 +95,7 @@ ZvSendResult SendHttp(const ZvTarget& t) {
   if (res.status >= 400) return Fail("HTTP " + std::to_string(res.status));
   ZvSendResult r;
   r.ok = true;
-  r.text = ZvDeviceTransport::DecodeBody(res.body);
+  r.text = ZvDeviceTransport::DecodeOwnedBody(std::move(res.body));
   r.bytes = r.text;
   return r;
 }
@@ -136,11 +137,14 @@ ZvSendResult SendWol(const ZvTarget& t, const std::string& persistentDir) {
     rep.ports = {t.wolPort};
 
   std::string err;
-  platform::Socket sock = platform::UdpOpen(0, true, &err);
+  platform::Socket sock = platform::UdpOpen(0, false, &err);
+  if (!sock.Valid()) return Fail("UDP 套接字打开失败: " + err);
+  // Without the option the broadcast sends fail one by one; the unicast ones may still go out.
+  if (!platform::UdpAllowBroadcast(sock, &err)) DevWarn("WOL 设置广播选项失败（忽略）: " + err);
   for (const auto& dest : rep.destinations) {
     for (int port : rep.ports) {
-      std::string why = err;
-      if (sock.Valid() && platform::UdpSendTo(sock, dest, port, packet, &why)) {
+      std::string why;
+      if (platform::UdpSendTo(sock, dest, port, packet, &why)) {
         ++rep.sent;
       } else {
         DevWarn("WOL 发送失败 " + dest + ":" + std::to_string(port) + " — " + why);
@@ -194,38 +198,7 @@ std::string ZvDeviceTransport::ParseData(std::string_view data, std::string_view
 
 std::string ZvDeviceTransport::BytesToText(std::string_view bytes) {
   if (bytes.empty() || !platform::IsValidUtf8(bytes)) return {};
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(bytes.size());
-  for (char c : bytes) {
-    auto u = static_cast<unsigned char>(c);
-    switch (c) {
-      case '\0':
-        out += "\\0";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      default:
-        if (u < 0x20 || u == 0x7F) {
-          out += "\\x";
-          out.push_back(kHex[u >> 4]);
-          out.push_back(kHex[u & 15]);
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
-  return out;
+  return EscapeControlBytes(bytes);
 }
 
 std::optional<std::array<uint8_t, 6>> ZvDeviceTransport::ParseMac(std::string_view text) {
@@ -246,6 +219,8 @@ bool ZvDeviceTransport::IsIpLiteral(std::string_view text) {
     int value = 0;
     while (i < text.size() && IsAsciiDigit(text[i]) && i - start < 3) value = value * 10 + (text[i++] - '0');
     if (i == start || value > 255) return false;
+    // "01" is refused, as the socket layer refuses it (elsewhere it would read as octal).
+    if (i - start > 1 && text[start] == '0') return false;
     ++parts;
     if (i == text.size()) return parts == 4;
     if (text[i] != '.' || parts == 4) return false;
@@ -255,7 +230,20 @@ bool ZvDeviceTransport::IsIpLiteral(std::string_view text) {
 
 std::string ZvDeviceTransport::HttpAddress(const ZvTarget& target) {
   std::string url = target.ip.rfind("http", 0) == 0 ? target.ip : "http://" + target.ip;
-  if (target.port >= 1) url += ":" + std::to_string(target.port);
+  if (target.port < 1) return url;
+  // The port belongs to the host: after the authority, before any path, query or fragment.
+  size_t scheme = url.find("://");
+  size_t hostStart = scheme == std::string::npos ? 0 : scheme + 3;
+  size_t hostEnd = url.find_first_of("/?#", hostStart);
+  if (hostEnd == std::string::npos) hostEnd = url.size();
+  std::string_view authority = std::string_view(url).substr(hostStart, hostEnd - hostStart);
+  std::string_view hostPort =
+      authority.substr(authority.rfind('@') == std::string_view::npos ? 0 : authority.rfind('@') + 1);
+  size_t bracket = hostPort.rfind(']');
+  size_t colon = hostPort.rfind(':');
+  // An address that names its own port keeps it; a second port would make it no address at all.
+  if (colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket)) return url;
+  url.insert(hostEnd, ":" + std::to_string(target.port));
   return url;
 }
 
@@ -289,6 +277,15 @@ std::string ZvDeviceTransport::DecodeBody(std::string_view body) {
   if (starts("\xFF\xFE")) return utf16(true);
   if (starts("\xFE\xFF")) return utf16(false);
   return platform::DecodeUtf8Lossy(body);
+}
+
+std::string ZvDeviceTransport::DecodeOwnedBody(std::string&& body) {
+  if (body.empty()) return {};
+  const auto first = static_cast<unsigned char>(body[0]);
+  // Every byte-order mark starts with one of these bytes; such bodies take the full path.
+  const bool mayHaveBom = first == 0xEF || first == 0xFF || first == 0xFE || first == 0x00;
+  if (!mayHaveBom && platform::IsValidUtf8(body)) return std::move(body);
+  return DecodeBody(std::string_view(body));
 }
 
 std::string ZvDeviceTransport::WolSummary(const WolReport& r) {

@@ -45,6 +45,9 @@ class ZvDeviceTransport {
   static std::string HttpAddress(const ZvTarget& target);
   // A reply body as text: the encoding from a byte-order mark, UTF-8 otherwise (bad bytes U+FFFD).
   static std::string DecodeBody(std::string_view body);
+  // The same, taking over the bytes when they are already plain UTF-8 (a 16 MiB body is not
+  // copied once more).
+  static std::string DecodeOwnedBody(std::string&& body);
 
   // What a Wake-on-LAN send did, for the summary and the "wol.txt" record.
   struct WolReport {

@@ -24,6 +24,8 @@
 
 #include "devices/ZvDeviceCore.h"
 #include "devices/ZvDeviceHost.h"
+#include "devices/detail/DevText.h"
+#include "platform/net/NameResolver.h"
 
 extern char** environ;
 
@@ -50,62 +52,35 @@ class Fd {
   int _fd;
 };
 
-enum class Lookup { Ipv4, OnlyOther, Failed };
+enum class RunResult { Exited0, ExitedOther, NotStarted, Failed };
 
-struct LookupState {
-  std::mutex mu;
-  std::condition_variable done;
-  bool finished = false;
-  Lookup result = Lookup::Failed;
-  in_addr addr{};
+thread_local ZvPingPrograms* tCurrentGroup = nullptr;
+static_assert(sizeof(pid_t) <= sizeof(int), "process ids are kept as int");
+
+}  // namespace
+
+// Starting and reaping happen under the group's lock, so Stop never signals a reaped (and maybe
+// reused) process id and never misses one that is starting.
+struct ZvPingProgramsAccess {
+  static std::unique_lock<std::mutex> Lock(ZvPingPrograms* g) {
+    return g ? std::unique_lock<std::mutex>(g->_mu) : std::unique_lock<std::mutex>();
+  }
+  static bool Stopped(ZvPingPrograms* g) { return g && g->_stopped; }
+  static void Add(ZvPingPrograms* g, pid_t pid) {
+    if (g) g->_running.insert(pid);
+  }
+  static void Remove(ZvPingPrograms* g, pid_t pid) {
+    if (g) g->_running.erase(pid);
+  }
 };
 
-// Name lookup bounded by timeoutMs: a resolver that hangs is left to finish on its own thread.
-Lookup ResolveFirstIpv4(const std::string& host, int timeoutMs, in_addr* addr) {
-  if (::inet_pton(AF_INET, host.c_str(), addr) == 1) return Lookup::Ipv4;
-  in6_addr v6{};
-  if (::inet_pton(AF_INET6, host.c_str(), &v6) == 1) return Lookup::OnlyOther;
-  auto state = std::make_shared<LookupState>();
-  try {
-    std::thread([state, host] {
-      addrinfo hints{};
-      hints.ai_family = AF_UNSPEC;
-      hints.ai_socktype = SOCK_DGRAM;
-      addrinfo* list = nullptr;
-      Lookup result = Lookup::Failed;
-      in_addr first{};
-      if (::getaddrinfo(host.c_str(), nullptr, &hints, &list) == 0 && list) {
-        result = Lookup::OnlyOther;
-        for (addrinfo* a = list; a; a = a->ai_next) {
-          if (a->ai_family == AF_INET) {
-            first = reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr;
-            result = Lookup::Ipv4;
-            break;
-          }
-        }
-      }
-      if (list) ::freeaddrinfo(list);
-      std::lock_guard lock(state->mu);
-      state->result = result;
-      state->addr = first;
-      state->finished = true;
-      state->done.notify_all();
-    }).detach();
-  } catch (const std::system_error&) {
-    return Lookup::Failed;
-  }
-  std::unique_lock lock(state->mu);
-  if (!state->done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return state->finished; }))
-    return Lookup::Failed;
-  *addr = state->addr;
-  return state->result;
-}
-
-enum class RunResult { Exited0, ExitedOther, NotStarted, Failed };
+namespace {
 
 // Starts the program with the argument vector (no shell), output to /dev/null, and waits at
 // most waitMs; a program that overstays is killed.
 RunResult RunProgram(const std::vector<std::string>& args, int64_t waitMs) {
+  using Access = ZvPingProgramsAccess;
+  ZvPingPrograms* group = ZvPingPrograms::Current();
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -125,22 +100,38 @@ RunResult RunProgram(const std::vector<std::string>& args, int64_t waitMs) {
   posix_spawnattr_setsigdefault(&attr, &all);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = -1;
-  int rc = args[0].find('/') == std::string::npos
+  int rc = -1;
+  {
+    auto lock = Access::Lock(group);
+    if (!Access::Stopped(group)) {
+      rc = args[0].find('/') == std::string::npos
                ? ::posix_spawnp(&pid, args[0].c_str(), &files, &attr, argv.data(), environ)
                : ::posix_spawn(&pid, args[0].c_str(), &files, &attr, argv.data(), environ);
+      if (rc == 0 && pid > 0) Access::Add(group, pid);
+    }
+  }
   posix_spawn_file_actions_destroy(&files);
   posix_spawnattr_destroy(&attr);
   if (rc != 0 || pid <= 0) return RunResult::NotStarted;
 
   const auto deadline = SteadyClock::now() + std::chrono::milliseconds(waitMs);
   int status = 0;
+  int waitErr = 0;
+  // One reap attempt; the id leaves the group as the process is reaped.
+  auto reap = [&](int flags) {
+    auto lock = Access::Lock(group);
+    pid_t done = ::waitpid(pid, &status, flags);
+    waitErr = done < 0 ? errno : 0;
+    if (done == pid || (done < 0 && waitErr != EINTR)) Access::Remove(group, pid);
+    return done;
+  };
   for (;;) {
-    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    pid_t done = reap(WNOHANG);
     if (done == pid) break;
-    if (done < 0 && errno != EINTR) return RunResult::Failed;
+    if (done < 0 && waitErr != EINTR) return RunResult::Failed;
     if (MsLeft(deadline) <= 0) {
       ::kill(pid, SIGKILL);
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      while (reap(0) < 0 && waitErr == EINTR) {
       }
       return RunResult::Failed;
     }
@@ -175,6 +166,22 @@ uint16_t TickIdentifier() {
 }
 
 }  // namespace
+
+ZvPingPrograms::Scope::Scope(ZvPingPrograms* group) : _previous(tCurrentGroup) { tCurrentGroup = group; }
+ZvPingPrograms::Scope::~Scope() { tCurrentGroup = _previous; }
+
+ZvPingPrograms* ZvPingPrograms::Current() { return tCurrentGroup; }
+
+void ZvPingPrograms::Stop() {
+  std::lock_guard lock(_mu);
+  _stopped = true;
+  for (int pid : _running) ::kill(pid_t(pid), SIGKILL);  // the waiting call reaps it
+}
+
+bool ZvPingPrograms::Stopped() const {
+  std::lock_guard lock(_mu);
+  return _stopped;
+}
 
 const ZvPingWays& ZvPingWays::Default() {
   static const ZvPingWays ways{&ZvPing::PingViaIcmp, &ZvPing::PingViaExec, &ZvPing::PingViaPlatform};
@@ -228,12 +235,14 @@ std::vector<std::string> ZvPing::PingArgs(const std::string& program, const std:
 ZvPingAnswer ZvPing::PingViaIcmp(const std::string& host, int timeoutMs) {
   const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
   in_addr addr{};
-  switch (ResolveFirstIpv4(host, timeoutMs, &addr)) {
-    case Lookup::Ipv4:
+  platform::NameAnswer name = platform::NameResolver::Shared().Resolve(host, timeoutMs);
+  switch (name.kind) {
+    case platform::NameAnswer::Kind::Ipv4:
+      if (::inet_pton(AF_INET, name.ipv4.c_str(), &addr) != 1) return ZvPingAnswer::Unavailable;
       break;
-    case Lookup::OnlyOther:
+    case platform::NameAnswer::Kind::OnlyOther:
       return ZvPingAnswer::Unreachable;
-    case Lookup::Failed:
+    case platform::NameAnswer::Kind::Failed:
       return ZvPingAnswer::Unavailable;
   }
   Fd sock(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP));
@@ -276,6 +285,12 @@ ZvPingAnswer ZvPing::PingViaPlatform(const std::string& host, int timeoutMs) {
 
 bool ZvPing::PingHost(ZvDeviceHost& host, const std::string& target, int timeoutMs, const ZvPingWays& ways) {
   if (target.empty()) return false;
+  // After a stop the ways give no real answer: nothing is remembered or written.
+  auto stopped = [] {
+    ZvPingPrograms* group = ZvPingPrograms::Current();
+    return group && group->Stopped();
+  };
+  if (stopped()) return false;
   const int t = std::max(kMinTimeoutMs, timeoutMs);
   struct Step {
     ZvPingWays::Way way;
@@ -291,10 +306,12 @@ bool ZvPing::PingHost(ZvDeviceHost& host, const std::string& target, int timeout
     name = step.name;
     break;
   }
+  if (stopped()) return false;
   auto& last = ZvDeviceCore::PingLast();
   bool previous = false;
   if (last.TryGet(target, &previous) && previous == reachable) return reachable;
   last.Set(target, reachable);
-  host.DiagRun("Ping " + target + " ⇒ " + (reachable ? "通" : "不通") + "（" + name + "）");
+  host.DiagRun("Ping " + zv_devices_detail::EscapeControls(target) + " ⇒ " + (reachable ? "通" : "不通") + "（" + name +
+               "）");
   return reachable;
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,35 @@ struct ZvPingWays {
   Way exec;
   Way platform;
   static const ZvPingWays& Default();
+};
+
+// The ping programs started on behalf of one owner (the device control of a host). Stop kills
+// those still running and refuses new ones, so a host that stops leaves no program behind and
+// its pool items end soon.
+class ZvPingPrograms {
+ public:
+  // While it lives, ping programs started on this thread belong to the group (nullptr: none).
+  class Scope {
+   public:
+    explicit Scope(ZvPingPrograms* group);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    ZvPingPrograms* _previous;
+  };
+
+  void Stop();
+  bool Stopped() const;
+  // The group of the calling thread, or nullptr.
+  static ZvPingPrograms* Current();
+
+ private:
+  friend struct ZvPingProgramsAccess;
+  mutable std::mutex _mu;  // held while a program of the group is started or reaped
+  std::set<int> _running;  // process ids
+  bool _stopped = false;
 };
 
 class ZvPing {

@@ -106,6 +106,7 @@ bool ZvPjlink::PjSession(const std::string& ip, const std::string& pwd, const st
     *error = "连不上投影机 " + ip + ":4352（" + (IsTimeout(err) ? std::string("连接超时") : err) + "）";
     return false;
   }
+  platform::SetNoDelay(sock, nullptr);  // the command leaves at once; a refusal is harmless
   std::string carry;
   std::string random;
   std::optional<std::string> greeting = ReadPjLine(sock, &carry, kGreetingMs);

@@ -1,10 +1,13 @@
-// The per-frame walk over every bound widget of the project: schedules, silence reports, polls.
+// The per-frame poll schedule: the bound widgets of the project with their due times, silence
+// reports, and the polls handed to the pool's bounded share.
 #include "devices/ZvPoller.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "devices/ZvDeviceCore.h"
 #include "devices/ZvDeviceHost.h"
+#include "devices/ZvPing.h"
 #include "devices/ZvPollProbes.h"
 #include "model/ZvLog.h"
 #include "model/ZvProject.h"
@@ -12,7 +15,7 @@
 
 namespace {
 
-// Clears the in-flight mark when the poll item ends, whatever happens in it.
+// Clears the in-flight mark when the poll item ends or is refused, whatever happens in it.
 class InFlightMark {
  public:
   InFlightMark(std::shared_ptr<ZvDeviceCore> core, std::string widgetId)
@@ -44,6 +47,8 @@ auto Guarded(F fn) {
 
 ZvPoller::ZvPoller(std::shared_ptr<ZvDeviceCore> core) : _core(std::move(core)) {}
 
+ZvPoller::~ZvPoller() = default;
+
 void ZvPoller::TickBindTimeout() {
   ZvDeviceHost& host = _core->Host();
   auto project = host.Project();
@@ -56,111 +61,136 @@ void ZvPoller::TickBindTimeout() {
   }
 }
 
-bool ZvPoller::DueNow(const std::string& widgetId, int64_t now, int64_t periodMs) {
-  auto due = _pollDue.find(widgetId);
-  if (due == _pollDue.end()) {
-    _pollDue.emplace(widgetId, now + periodMs);  // first sight only schedules
-    return false;
-  }
-  if (now < due->second) return false;
-  due->second = now + periodMs;
-  return true;
-}
-
-void ZvPoller::TickTogglePoll() {
+void ZvPoller::Rebuild(const std::shared_ptr<const ZvProject>& project, int64_t now) {
   ZvDeviceHost& host = _core->Host();
-  auto project = host.Project();
-  if (!project) return;
-  const int64_t now = host.NowMs();
+  _listed = project;
+  _polls.clear();
+  _due = {};
+  // Ids are not unique: the first widget of an id that gets as far as its schedule owns it, and
+  // later ones with that id are never due (they would always find it just renewed).
+  std::unordered_set<std::string> scheduled;
   for (const auto& page : project->pages) {
     for (const auto& w : page.widgets) {
       const auto& b = w.bind;
       if (!b.enable) continue;
       const std::string& tid = b.sourceTargetId;
-
+      Poll poll;
+      int period = b.pollMs;
       if (b.mode == "read" && b.pollCmd.empty()) {  // watching only
         if (tid.empty()) continue;
-        const int64_t d = std::max(kMinPeriodMs, b.pollMs);
-        if (!DueNow(w.id, now, d)) continue;
-        if (now >= _core->_devRecvAt.Get(tid, 0) + d)
-          _core->ApplyReadState(w, "", b.readNoReplyColor, false, 0, false, 0);
-        continue;
-      }
-
-      enum class Kind { Ping, Pjlink, Command } kind = Kind::Command;
-      std::string probeHost;
-      int periodMs = b.pollMs;
-      if (b.sourceKind == "ping") {
-        kind = Kind::Ping;
-        periodMs = b.pingMs;
-        probeHost = b.pingHost;
-        if (probeHost.empty())
-          if (const ZvTarget* t = project->FindTarget(tid)) probeHost = t->ip;
-        if (probeHost.empty()) {
+        poll.kind = Kind::Watch;
+      } else if (b.sourceKind == "ping") {
+        poll.kind = Kind::Ping;
+        period = b.pingMs;
+        poll.probeHost = b.pingHost;
+        if (poll.probeHost.empty())
+          if (const ZvTarget* t = project->FindTarget(tid)) poll.probeHost = t->ip;
+        if (poll.probeHost.empty()) {
           if (ZvDeviceCore::PingLast().InsertIfAbsent("@nohost:" + w.id, false))
             host.DiagRun("Ping 跳过：控件「" + w.id + "」没填 Ping 目标，通讯目标也没有 IP");
           continue;
         }
       } else if (b.sourceKind == "pjlink") {
-        kind = Kind::Pjlink;
-        periodMs = b.pjMs;
-        probeHost = b.pjIp;
-        if (probeHost.empty()) continue;
+        poll.kind = Kind::Pjlink;
+        period = b.pjMs;
+        poll.probeHost = b.pjIp;
+        if (poll.probeHost.empty()) continue;
       } else if (tid.empty() || b.pollCmd.empty()) {
         continue;
       }
-
-      const int64_t d = std::max(kMinPeriodMs, periodMs);
-      if (!DueNow(w.id, now, d)) continue;
-
-      if (kind == Kind::Command) {
-        int64_t sentAt = 0;
-        if (_core->_pollSentAt.TryGet(w.id, &sentAt) && _core->_devRecvAt.Get(tid, 0) <= sentAt) {
-          if (b.mode == "read")
-            _core->ApplyReadState(w, "", b.readNoReplyColor, false, 0, false, 0);
-          else
-            _core->ApplyBindState(w, false);
-        }
-      }
-      // One poll per widget at a time: a silent device must not pile up pool items.
-      if (!_core->_pollInFlight.InsertIfAbsent(w.id, true)) continue;
-      auto mark = std::make_shared<InFlightMark>(_core, w.id);
-      auto core = _core;
-      std::string widgetId = w.id;
-      switch (kind) {
-        case Kind::Ping: {
-          int timeoutMs = std::max(kMinPeriodMs, b.pingTimeoutMs);
-          host.Pool().Post(Guarded([core, mark, widgetId, probeHost, timeoutMs] {
-            bool up = core->Probes()->PingHost(probeHost, timeoutMs);
-            auto current = core->Host().Project();
-            if (const ZvWidget* found = current ? current->FindWidget(widgetId) : nullptr)
-              core->ApplyBindState(*found, up);
-          }));
-          break;
-        }
-        case Kind::Pjlink: {
-          std::string pwd = b.pjPwd;
-          host.Pool().Post(Guarded([core, mark, widgetId, probeHost, pwd] {
-            std::string err;
-            int state = core->Probes()->PjlinkQueryPower(probeHost, pwd, &err);
-            if (state < 0 && !err.empty()) ZvLog::W("{0}", "PJLink 状态查询失败 " + probeHost + "：" + err);
-            auto current = core->Host().Project();
-            if (const ZvWidget* found = current ? current->FindWidget(widgetId) : nullptr)
-              core->ApplyBindState(*found, state == 1);
-          }));
-          break;
-        }
-        case Kind::Command: {
-          _core->_pollSentAt.Set(w.id, now);
-          std::string cmd = b.pollCmd;
-          std::string fmt = b.pollCmdHex ? "hex" : "ascii";
-          host.Pool().Post(Guarded([core, mark, tid, cmd, fmt] {
-            ZvSendResult r = core->SendToTarget(tid, cmd, fmt);
-            if (r.ok && !r.bytes.empty()) core->OnDeviceData(tid, r.text, r.bytes);
-          }));
-          break;
-        }
-      }
+      if (!scheduled.insert(w.id).second) continue;
+      poll.periodMs = std::max(kMinPeriodMs, period);
+      poll.widget = std::shared_ptr<const ZvWidget>(project, &w);
+      // A schedule outlives project uploads; a widget seen for the first time only gets one.
+      auto due = _pollDue.try_emplace(w.id, now + poll.periodMs).first->second;
+      _due.emplace(due, _polls.size());
+      _polls.push_back(std::move(poll));
     }
+  }
+}
+
+void ZvPoller::TickTogglePoll() {
+  ZvDeviceHost& host = _core->Host();
+  if (_core->Stopped()) return;
+  auto project = host.Project();
+  if (!project) return;
+  const int64_t now = host.NowMs();
+  if (project != _listed) Rebuild(project, now);
+  if (_due.empty() || _due.top().first > now) return;
+  // What is due now is handled in document order, as a walk over the pages would.
+  _dueNow.clear();
+  while (!_due.empty() && _due.top().first <= now) {
+    _dueNow.push_back(_due.top().second);
+    _due.pop();
+  }
+  std::sort(_dueNow.begin(), _dueNow.end());
+  for (size_t index : _dueNow) {
+    const Poll& poll = _polls[index];
+    const int64_t next = now + poll.periodMs;
+    _pollDue[poll.widget->id] = next;
+    _due.emplace(next, index);
+    Start(poll, now);
+  }
+}
+
+void ZvPoller::Start(const Poll& poll, int64_t now) {
+  const ZvWidget& w = *poll.widget;
+  const auto& b = w.bind;
+  const std::string& tid = b.sourceTargetId;
+  if (poll.kind == Kind::Watch) {
+    if (now >= _core->_devRecvAt.Get(tid, 0) + poll.periodMs) _core->ReportSilence(w);
+    return;
+  }
+  // One poll per widget at a time: while it runs, its result is still to come, so nothing is
+  // reported and nothing new is sent.
+  if (_core->_pollInFlight.Has(w.id)) return;
+  bool silent = false;
+  if (poll.kind == Kind::Command) {
+    int64_t sentAt = 0;
+    silent = _core->_pollSentAt.TryGet(w.id, &sentAt) && _core->_pollAnsweredAt.Get(w.id, -1) != sentAt &&
+             _core->_devRecvAt.Get(tid, 0) <= sentAt;
+  }
+  if (!_core->_pollInFlight.InsertIfAbsent(w.id, true)) return;
+  auto mark = std::make_shared<InFlightMark>(_core, w.id);
+  auto core = _core;
+  auto widget = poll.widget;
+  // A poll that finds no free worker of the share is dropped with its mark and waits for its
+  // next due time.
+  switch (poll.kind) {
+    case Kind::Watch:
+      break;
+    case Kind::Ping: {
+      int timeoutMs = std::max(kMinPeriodMs, b.pingTimeoutMs);
+      _core->Host().Pool().TryPost(Guarded([core, mark, widgetId = w.id, host = poll.probeHost, timeoutMs] {
+        bool up = core->Probes()->PingHost(host, timeoutMs);
+        auto current = core->Host().Project();
+        if (const ZvWidget* found = current ? current->FindWidget(widgetId) : nullptr) core->ApplyBindState(*found, up);
+      }));
+      break;
+    }
+    case Kind::Pjlink:
+      _core->Host().Pool().TryPost(Guarded([core, mark, widgetId = w.id, host = poll.probeHost, pwd = b.pjPwd] {
+        std::string err;
+        int state = core->Probes()->PjlinkQueryPower(host, pwd, &err);
+        if (state < 0 && !err.empty()) ZvLog::W("{0}", "PJLink 状态查询失败 " + host + "：" + err);
+        auto current = core->Host().Project();
+        if (const ZvWidget* found = current ? current->FindWidget(widgetId) : nullptr)
+          core->ApplyBindState(*found, state == 1);
+      }));
+      break;
+    case Kind::Command:
+      // The silence of the last poll is reported on the worker, just before the next command
+      // goes out, so it can never land after this poll's own result.
+      if (_core->Host().Pool().TryPost(
+              Guarded([core, mark, widget, tid, cmd = b.pollCmd, fmt = b.pollCmdHex ? "hex" : "ascii", silent, now] {
+                if (silent) core->ReportSilence(*widget);
+                ZvSendResult r = core->SendToTarget(tid, cmd, fmt);
+                if (r.ok && !r.bytes.empty()) {
+                  core->_pollAnsweredAt.Set(widget->id, now);
+                  core->OnDeviceData(tid, r.text, r.bytes);
+                }
+              })))
+        _core->_pollSentAt.Set(w.id, now);
+      break;
   }
 }

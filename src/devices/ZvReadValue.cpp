@@ -361,15 +361,8 @@ ZvReadResult ZvReadValue::ResolveReadValue(std::string_view text, std::string_vi
 
 std::string ZvReadValue::SubstValue(std::string_view text, std::string_view value) {
   if (text.empty() || text.find('{') == std::string_view::npos) return std::string(text);
-  std::string out(text);
-  auto replaceAll = [&out](std::string_view what, std::string_view with) {
-    size_t at = 0;
-    while ((at = out.find(what, at)) != std::string::npos) {
-      out.replace(at, what.size(), with);
-      at += with.size();
-    }
-  };
-  if (out.find("{time}") != std::string::npos) {
+  std::string time;
+  if (text.find("{time}") != std::string_view::npos) {
     double x = ParseFloatInvariant(value).value_or(0.0);
     if (!(x >= 0)) x = 0;  // negative and NaN
     // Far beyond any duration shown; keeps the conversion to an integer defined.
@@ -380,10 +373,33 @@ std::string ZvReadValue::SubstValue(std::string_view text, std::string_view valu
       std::snprintf(buf, sizeof buf, "%02lld:%02lld", secs / 60, secs % 60);
     else
       std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", secs / 3600, (secs / 60) % 60, secs % 60);
-    replaceAll("{time}", buf);
+    time = buf;
   }
-  replaceAll("{value}", value);
-  replaceAll("{v}", value);
+  // One pass over the template: what is inserted is never searched again, so a value that
+  // holds "{v}" stays as it is and the result grows only linearly with the value.
+  std::string out;
+  out.reserve(text.size() + value.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t brace = text.find('{', i);
+    if (brace == std::string_view::npos) break;
+    out.append(text.substr(i, brace - i));
+    std::string_view rest = text.substr(brace);
+    if (rest.starts_with("{time}")) {
+      out += time;
+      i = brace + 6;
+    } else if (rest.starts_with("{value}")) {
+      out.append(value);
+      i = brace + 7;
+    } else if (rest.starts_with("{v}")) {
+      out.append(value);
+      i = brace + 3;
+    } else {
+      out.push_back('{');
+      i = brace + 1;
+    }
+  }
+  out.append(text.substr(std::min(i, text.size())));
   return out;
 }
 

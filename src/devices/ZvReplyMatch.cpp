@@ -55,7 +55,7 @@ bool ZvReplyMatch::HexFormHit(std::string_view modeWord, std::string_view value,
   if (modeWord == "equals") return r == v;
   if (modeWord == "startswith") return r.compare(0, v.size(), v) == 0;
   if (modeWord == "endswith") return r.compare(r.size() - v.size(), v.size(), v) == 0;
-  return r.find(v) != std::string::npos;
+  return FindOrdinal(r, v) != std::string::npos;
 }
 
 bool ZvReplyMatch::MatchHexPattern(std::string_view pattern, std::string_view raw) {
@@ -92,10 +92,10 @@ bool ZvReplyMatch::MatchRule(std::string_view mode, std::string_view value, cons
   std::string m = ToLowerAscii(TrimWhite(mode));
   if (m.empty()) m = "contains";
   if (m == "contains") {
-    if (!value.empty() && text.find(value) != std::string_view::npos) return true;
+    if (!value.empty() && FindOrdinal(text, value) != std::string_view::npos) return true;
     return HexFormHit("contains", value, reply);
   }
-  if (m == "notcontains") return !value.empty() && text.find(value) == std::string_view::npos;
+  if (m == "notcontains") return !value.empty() && FindOrdinal(text, value) == std::string_view::npos;
   if (m == "equals") {
     if (TrimWhite(text) == TrimWhite(value)) return true;
     return HexFormHit("equals", value, reply);

@@ -62,6 +62,7 @@ std::string ZvSysCtl::SysCtlSend(const std::string& ip, const std::string& op, i
       *error = "连不上 " + ip + ":24693（目标机上没跑被控端？" + err + "）";
     return "";
   }
+  platform::SetNoDelay(sock, nullptr);  // the command leaves at once; a refusal is harmless
   if (platform::SendFrame(sock, kCommandKind, payload, kSendMs, &err) != platform::IoStatus::Ok) {
     *error = "发送失败（连接已断）";
     return "";

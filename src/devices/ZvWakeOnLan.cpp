@@ -60,11 +60,12 @@ void ZvWakeOnLan::WakeOnLan(ZvDeviceHost& host, const std::string& mac, const st
     if (ignored) DevWarn(tag + "：目标 IP 格式不对，已忽略 " + ip);
 
     std::string err;
-    platform::Socket sock = platform::UdpOpen(0, true, &err);
+    platform::Socket sock = platform::UdpOpen(0, false, &err);
     if (!sock.Valid()) {
       DevWarn(tag + "失败: " + err);
       return;
     }
+    if (!platform::UdpAllowBroadcast(sock, &err)) DevWarn(tag + "：设置广播选项失败（忽略） " + err);
     std::string sent;
     for (const auto& dest : destinations) {
       std::string why;

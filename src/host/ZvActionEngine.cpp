@@ -343,7 +343,7 @@ void ZvActionEngine::Send(const ZvAction& a, const Trigger& trigger, const std::
     }
     if (r.ok)
       ZvHost::DiagRun("指令已发送 " + target + " data='" + command + "' fmt=" + format +
-                      (r.text.empty() ? "（无回复）" : "  回复=" + r.text));
+                      (r.text.empty() ? "（无回复）" : "  回复=" + ZvLog::Quote(r.text)));
     else
       ZvHost::DiagRun("指令失败 " + target + " data='" + command + "': " + r.error);
   });

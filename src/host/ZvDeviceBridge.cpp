@@ -76,6 +76,7 @@ class DeviceSeam : public ZvDeviceSeam {
   void FreezeBind(const std::string& widgetId, int64_t untilMs) override { _devices->FreezeBind(widgetId, untilMs); }
   void TickBindTimeout() override { _devices->TickBindTimeout(); }
   void TickTogglePoll() override { _devices->TickTogglePoll(); }
+  void Stop() override { _devices->Stop(); }
   std::string PjlinkSetPower(const std::string& ip, const std::string& pwd, bool on, std::string* reply) override {
     return _devices->PjlinkSetPower(ip, pwd, on, reply);
   }

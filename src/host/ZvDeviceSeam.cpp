@@ -10,18 +10,23 @@ namespace {
 
 const char* const kNotWired = "设备控制未接入";
 
-void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
-  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-    s.replace(at, from.size(), to);
-}
-
 }  // namespace
 
 std::string ZvDefaultDeviceSeam::SubstValue(std::string_view text, std::string_view value) {
-  std::string out(text);
-  if (out.find('{') == std::string::npos) return out;
-  ReplaceAll(out, "{value}", value);
-  ReplaceAll(out, "{v}", value);
+  // One pass: an inserted value is never searched again.
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    std::string_view rest = text.substr(i);
+    if (rest.starts_with("{value}")) {
+      out.append(value);
+      i += 7;
+    } else if (rest.starts_with("{v}")) {
+      out.append(value);
+      i += 3;
+    } else {
+      out.push_back(text[i++]);
+    }
+  }
   return out;
 }
 

@@ -35,6 +35,8 @@ class ZvDeviceSeam {
   // Per-frame upkeep on the UI thread.
   virtual void TickBindTimeout() = 0;
   virtual void TickTogglePoll() = 0;
+  // The host stops: nothing new starts, and what can be woken (ping programs) ends now.
+  virtual void Stop() = 0;
 
   // Projector power; returns the error text, empty on success. Workers only.
   virtual std::string PjlinkSetPower(const std::string& ip, const std::string& pwd, bool on, std::string* reply) = 0;
@@ -60,6 +62,7 @@ class ZvDefaultDeviceSeam : public ZvDeviceSeam {
   void FreezeBind(const std::string&, int64_t) override {}
   void TickBindTimeout() override {}
   void TickTogglePoll() override {}
+  void Stop() override {}
   std::string PjlinkSetPower(const std::string& ip, const std::string& pwd, bool on, std::string* reply) override;
   void WakeOnLan(const std::string&, const std::string&, const std::string&) override {}
   std::string SysCtlSend(const std::string& ip, const std::string& op, int step, std::string* msg) override;

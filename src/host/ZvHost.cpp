@@ -23,12 +23,16 @@
 #include "platform/sys/DeviceFacts.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/WorkerPool.h"
+#include "platform/text/Utf8.h"
 
 using zvlookup::Ref;
 
 namespace {
 constexpr int kListenBacklog = 16;
-}
+
+std::string ShownText(const std::string& text) { return std::string(platform::Utf8Head(text, ZvHost::kMaxShownText)); }
+
+}  // namespace
 
 ZvHost::ZvHost() : ZvHost(platform::SharedPool()) {}
 
@@ -101,6 +105,9 @@ void ZvHost::Stop() {
   // Delays, run targets and command-set steps still queued are dropped from here on.
   _life->Stop();
   _main.Close();
+  // Polls stop starting and ping programs end now; other exchanges still running finish on
+  // their own within their time limits, and nothing waits for them.
+  _devices->Stop();
   _stopped = true;
   if (!_running) return;
   _running = false;
@@ -120,16 +127,22 @@ void ZvHost::PostMain(std::function<void()> item) { _main.Post(std::move(item));
 
 void ZvHost::ApplyStateOnMain(const std::string& ctl, bool on, const std::string& text, const std::string& fill,
                               const std::string& image) {
+  uint64_t ticket = _display.PutState(ctl, ZvDisplaySlots::State{on, ShownText(text), fill, image});
   // The queue dies with the host, so the item may hold the host itself.
-  PostMain([this, ctl, on, text, fill, image] {
-    if (onApplyState) onApplyState(ctl, on, text, fill, image);
+  PostMain([this, ctl, ticket] {
+    auto s = _display.TakeState(ctl, ticket);
+    if (s && onApplyState) onApplyState(ctl, s->on, s->text, s->fill, s->image);
   });
 }
 
 void ZvHost::ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal,
                              double val, bool hasSpan, double span) {
-  PostMain([this, ctl, text, tc, hasVal, val, hasSpan, span] {
-    if (onApplyRead) onApplyRead(ctl, text, tc, hasVal, static_cast<float>(val), hasSpan, static_cast<float>(span));
+  uint64_t ticket = _display.PutRead(ctl, ZvDisplaySlots::Read{ShownText(text), tc, hasVal, val, hasSpan, span});
+  PostMain([this, ctl, ticket] {
+    auto r = _display.TakeRead(ctl, ticket);
+    if (r && onApplyRead)
+      onApplyRead(ctl, r->text, r->textColor, r->hasVal, static_cast<float>(r->val), r->hasSpan,
+                  static_cast<float>(r->span));
   });
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/ZvDisplaySlots.h"
 #include "host/ZvHostRecords.h"
 #include "host/ZvHostStore.h"
 #include "host/ZvMainQueue.h"
@@ -44,6 +45,9 @@ class ZvHost {
   static constexpr int kRunMaxDepth = 8;
   static constexpr int kCsMaxInflight = 4096;
   static constexpr size_t kMaxPopups = 3;
+  // The longest text a state or read hand-off gives the panel (a label shows no more, and a
+  // 16 MiB reply laid out as text would stall the UI thread for seconds).
+  static constexpr size_t kMaxShownText = 4096;
 
   // The data folder; Start sets it to "Zelvane" in the persistent data folder when empty.
   std::string dataDir;
@@ -115,7 +119,9 @@ class ZvHost {
   void ToastMsg(const std::string& text);
   // Queues an item for the UI thread; dropped after Stop. Any thread.
   void PostMain(std::function<void()> item);
-  // Queue the panel's onApplyState / onApplyRead with these values (no freeze test). Any thread.
+  // Queue the panel's onApplyState / onApplyRead with these values (no freeze test). A result
+  // still waiting for the UI thread is replaced by a newer one for the same widget; a text is
+  // cut to its first kMaxShownText bytes (at a character boundary). Any thread.
   void ApplyStateOnMain(const std::string& ctl, bool on, const std::string& text, const std::string& fill,
                         const std::string& image);
   void ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal, double val,
@@ -202,6 +208,7 @@ class ZvHost {
   bool _running = false;
   bool _stopped = false;
   ZvMainQueue _main;
+  ZvDisplaySlots _display;
   mutable std::mutex _pageLock;
   std::string _pageSnapshot;
   mutable std::mutex _projLock;

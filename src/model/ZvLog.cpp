@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/text/Number.h"
+#include "platform/text/Utf8.h"
 
 std::atomic<bool> ZvLog::Verbose{true};
 
@@ -134,6 +135,11 @@ std::string ZvLog::FormatArgs(std::string_view pattern, const ZvLogArg* args, si
   } catch (...) {
     return {};
   }
+}
+
+std::string ZvLog::Quote(std::string_view text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return std::string(text);
+  return std::string(platform::Utf8Head(text, maxBytes)) + "…（共 " + std::to_string(text.size()) + " 字节）";
 }
 
 void ZvLog::Write(platform::LogLevel level, std::string_view message) noexcept {

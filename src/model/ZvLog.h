@@ -79,6 +79,11 @@ struct ZvLog {
 
   static std::string FormatArgs(std::string_view pattern, const ZvLogArg* args, size_t count) noexcept;
 
+  static constexpr size_t kQuoteBytes = 512;
+  // A long text (a device reply) for a log line: at most its first maxBytes, cut before a
+  // character that would not fit whole, then its whole length ("…（共 N 字节）") when cut.
+  static std::string Quote(std::string_view text, size_t maxBytes = kQuoteBytes);
+
   // Writes "[ZV] " + message at the level (info is not filtered here).
   static void Write(platform::LogLevel level, std::string_view message) noexcept;
 };

@@ -147,6 +147,16 @@ void ReadBind(const Json& b, ZvStateBind& s) {
 
 }  // namespace
 
+std::string ZvWidget::QzCmd(std::string_view word) {
+  if (word == "volup") return "vol+";
+  if (word == "voldown") return "vol-";
+  if (word == "pptfirst") return "media-1";
+  if (word == "pptprev") return "prev";
+  if (word == "pptnext") return "next";
+  if (word == "pptlast") return {};
+  return std::string(word);
+}
+
 const std::vector<ZvAction>& ZvWidget::ActionsOf(std::string_view event) const {
   static const std::vector<ZvAction> kNone;
   for (const auto& [name, list] : actions)

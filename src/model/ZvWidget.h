@@ -167,6 +167,8 @@ struct ZvWidget {
 
   // The type is "qzora".
   bool IsQz() const { return type == "qzora"; }
+  // The command a Qzora server takes for a playback command word; empty: the word has none.
+  static std::string QzCmd(std::string_view word);
 
   // The actions of one event; an empty list when the event has none.
   const std::vector<ZvAction>& ActionsOf(std::string_view event) const;

@@ -32,4 +32,8 @@ ZvClient& ZvBootstrap::Boot(platform::UiApp& app) {
 
 ZvClient* ZvBootstrap::Instance() { return TheClient().get(); }
 
+void ZvBootstrap::Stop() {
+  if (auto& client = TheClient()) client->Stop();
+}
+
 void ZvBootstrap::Shutdown() { TheClient().reset(); }

@@ -15,6 +15,9 @@ class ZvBootstrap {
   static ZvClient& Boot(platform::UiApp& app);
   // The panel object, or nullptr before Boot and after Shutdown.
   static ZvClient* Instance();
-  // Destroys the panel object (which stops the host).
+  // Stops the panel object's echo streams and host (settings saved, sockets closed) without
+  // destroying it; work items still running keep what they use alive.
+  static void Stop();
+  // Destroys the panel object (which stops the host unless Stop did).
   static void Shutdown();
 };

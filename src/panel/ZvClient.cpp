@@ -48,10 +48,16 @@ ZvClient::ZvClient(platform::UiCanvas& canvas, platform::Scheduler& pool)
   WireHostCallbacks();
 }
 
-ZvClient::~ZvClient() {
+void ZvClient::Stop() {
+  if (_stopped) return;
+  _stopped = true;
   _echo->StopStreams();
   // Then the host saves its settings and closes.
   _host->Stop();
+}
+
+ZvClient::~ZvClient() {
+  Stop();
   // Destroying the host waits for worker items still inside an action; they may ask the panel
   // (the slider maxima, for example), so the host goes before the panel's own parts.
   _host.reset();

@@ -35,7 +35,7 @@ class ZvClient {
 
   // Creation: font diagnostics, clear colour, the host named after the device, its callbacks.
   ZvClient(platform::UiCanvas& canvas, platform::Scheduler& pool);
-  // Stops the echo streams, then the host.
+  // Stop, then the host and the page tree go.
   ~ZvClient();
   ZvClient(const ZvClient&) = delete;
   ZvClient& operator=(const ZvClient&) = delete;
@@ -44,6 +44,8 @@ class ZvClient {
   void BeforeFirstFrame();
   // Once per frame on the UI thread, before the canvas runs its routines and paints.
   void Frame();
+  // Shut-down: stops the echo streams, then the host (once; later calls do nothing).
+  void Stop();
   // The back key went down; handled by the next frame.
   void NoteBackKey() { _backPressed = true; }
 
@@ -90,5 +92,6 @@ class ZvClient {
   double _echoVisT = 0;
   double _lastFrameTime = -1;
   bool _backPressed = false;
+  bool _stopped = false;
   ZvSelf<ZvClient> _self{this};
 };

@@ -205,44 +205,97 @@ TEST_F(DeviceControlTest, PollPeriodsAndFirstSight) {
   }
 }
 
-TEST_F(DeviceControlTest, SilentCommandPollReportsBeforeTheNextSendAndNeverPilesUp) {
+// A device slower than the poll period is never reported silent: due times that find the poll
+// still running send nothing and report nothing; a poll that ended without a reply is reported
+// just before the next command goes out.
+TEST_F(DeviceControlTest, SilenceIsReportedOnlyForPollsThatEndedWithoutAReply) {
   host->SetProject(Project(R"(
-    {"id": "s", "type": "toggle", "bind": {"enable": true, "source": "t1", "pollCmd": "Q", "pollMs": 200,
-      "onFalse": {"text": "off"}}},
+    {"id": "s", "name": "开关", "type": "toggle", "bind": {"enable": true, "source": "t1", "pollCmd": "Q",
+      "pollMs": 200, "onFalse": {"text": "off"}}},
     {"id": "r", "type": "label", "bind": {"enable": true, "source": "t1", "use": "read", "pollCmd": "Q", "pollMs": 200,
       "readNoColor": "#888"}})"));
-  // t = 0 first sight; 200 first polls (nothing to report yet); the items are left unrun (in flight).
-  host->SetNow(0);
-  Tick();
-  host->SetNow(200);
-  Tick();
-  EXPECT_EQ(pool.PendingCount(), 2);
-  EXPECT_TRUE(host->TakeHandOffs().empty());
-  // Due again while both are in flight: the silence is reported, but nothing new is queued.
-  for (int64_t t : {400, 600, 800}) {
-    SCOPED_TRACE(t);
+  auto tickAt = [&](int64_t t) {
     host->SetNow(t);
     Tick();
-    EXPECT_EQ(pool.PendingCount(), 2);
-    auto got = host->TakeHandOffs();
-    ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0].kind + got[0].ctl + got[0].text, "statesoff");
-    EXPECT_EQ(got[1].kind + got[1].ctl + got[1].fill, "readr#888");
+  };
+  // t = 0 first sight; 200 first polls; the items are left unrun (in flight).
+  tickAt(0);
+  tickAt(200);
+  EXPECT_EQ(pool.PendingCount(), 2);
+  for (int64_t t : {400, 600, 800}) {
+    SCOPED_TRACE(t);
+    tickAt(t);
+    EXPECT_EQ(pool.PendingCount(), 2);          // nothing new queued
+    EXPECT_TRUE(host->TakeHandOffs().empty());  // and no silence while the polls run
   }
-  // The polls end (their sends fail at once); a reply arrives; the next due time sends again
+  // The device answers late (at 900), then the polls end; the next due time sends again
   // without a silence report.
-  pool.RunPending();
   host->SetNow(900);
   dc.OnDeviceData("t1", "hello", "hello");
+  pool.RunPending();
   host->TakeHandOffs();
-  host->SetNow(1000);
-  Tick();
-  EXPECT_TRUE(host->TakeHandOffs().empty());
+  host->TakeLogLines();  // the two reply lines
+  tickAt(1000);
   EXPECT_EQ(pool.PendingCount(), 2);
   pool.RunPending();
-  host->SetNow(1200);
-  Tick();
-  EXPECT_EQ(host->TakeHandOffs().size(), 2u);  // no reply since the polls of 1000
+  EXPECT_TRUE(host->TakeHandOffs().empty());
+  // These polls ended without a reply: the next due time reports it on the poll's worker, just
+  // before its command, and the first report writes one log line per widget.
+  tickAt(1200);
+  EXPECT_TRUE(host->TakeHandOffs().empty());  // not before the poll runs
+  pool.RunPending();
+  auto got = host->TakeHandOffs();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].kind + got[0].ctl + got[0].text, "statesoff");
+  EXPECT_EQ(got[1].kind + got[1].ctl + got[1].fill, "readr#888");
+  auto lines = host->TakeLogLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "状态轮询无应答：控件「开关」（通讯目标 t1）");
+  tickAt(1400);
+  pool.RunPending();
+  EXPECT_EQ(host->TakeHandOffs().size(), 2u);
+  EXPECT_TRUE(host->TakeLogLines().empty());  // still silent: no second line
+}
+
+// The polls' share of the pool is full: the due poll is dropped, nothing is reported or noted
+// as sent, and it comes again at its next due time.
+TEST_F(DeviceControlTest, APollThatFindsNoFreeWorkerWaitsForItsNextDueTime) {
+  class SharePool : public platform::ManualScheduler {
+   public:
+    bool TryPost(std::function<void()> work) override {
+      if (full) return false;
+      return ManualScheduler::TryPost(std::move(work));
+    }
+    bool full = false;
+  } share;
+  auto h = std::make_shared<FakeDeviceHost>(share);
+  ZvDeviceControl local(h);
+  local.SetProbes(std::make_shared<ZvNoProbes>());
+  h->SetProject(Project(R"({"id": "s", "type": "toggle", "bind": {"enable": true, "source": "t1", "pollCmd": "Q",
+      "pollMs": 200}}, {"id": "p", "type": "toggle", "bind": {"enable": true, "kind": "ping", "pingHost": "127.0.0.2",
+      "pingMs": 200}})"));
+  auto tickAt = [&](int64_t t) {
+    h->SetNow(t);
+    local.TickBindTimeout();
+    local.TickTogglePoll();
+  };
+  tickAt(0);
+  tickAt(200);
+  EXPECT_EQ(share.RunPending(), 2);  // sent at 200; the command got no reply
+  h->TakeHandOffs();
+  share.full = true;
+  tickAt(400);
+  tickAt(600);
+  EXPECT_EQ(share.PendingCount(), 0);
+  EXPECT_TRUE(h->TakeHandOffs().empty());
+  share.full = false;
+  tickAt(800);
+  EXPECT_EQ(share.RunPending(), 2);
+  auto got = StateOnly(h->TakeHandOffs());
+  ASSERT_EQ(got.size(), 2u);  // the silence of the poll of 200, then the ping's result
+  EXPECT_EQ(got[0].ctl, "s");
+  EXPECT_FALSE(got[0].on);
+  EXPECT_EQ(got[1].ctl, "p");
 }
 
 TEST_F(DeviceControlTest, WatchOnlyReadReportsSilenceUntilTheTargetAnswers) {
@@ -331,6 +384,50 @@ TEST_F(DeviceControlTest, PingAndPjlinkResultsReachTheStateHandOff) {
   ASSERT_GE(probes->calls.size(), 2u);
   EXPECT_EQ(probes->calls[0], "ping 127.0.0.9 200");  // the target's address; time-out raised to 200
   EXPECT_EQ(probes->calls[1], "pj 127.0.0.4 pw");
+}
+
+TEST_F(DeviceControlTest, NoPollStartsAfterStop) {
+  host->SetProject(Project(R"({"id": "s", "bind": {"enable": true, "source": "t1", "pollCmd": "Q", "pollMs": 200}})"));
+  host->SetNow(0);
+  Tick();
+  dc.Stop();
+  host->SetNow(1000);
+  Tick();
+  EXPECT_EQ(pool.PendingCount(), 0);
+  EXPECT_TRUE(host->TakeHandOffs().empty());
+}
+
+// The bound widgets are listed once per project and only due ones are touched; widgets due in
+// the same frame start in document order; of two widgets with one id only the first polls; a
+// new project whose widget keeps its id keeps its schedule.
+TEST_F(DeviceControlTest, TheScheduleKeepsDocumentOrderAcrossProjects) {
+  auto probes = std::make_shared<RecordingProbes>();
+  dc.SetProbes(probes);
+  auto ping = [](const char* id, const char* host, int ms) {
+    return std::string(R"({"id": ")") + id + R"(", "bind": {"enable": true, "kind": "ping", "pingHost": ")" + host +
+           R"(", "pingMs": )" + std::to_string(ms) + "}}";
+  };
+  std::string plain;
+  for (int i = 0; i < 300; ++i) plain += R"({"id": "plain)" + std::to_string(i) + R"(", "type": "label"},)";
+  host->SetProject(Project(plain + ping("b", "hb", 300) + "," + ping("a", "ha", 200) + "," + ping("a", "ha2", 200)));
+  std::vector<std::string> seen;
+  auto runTo = [&](int64_t from, int64_t to) {
+    for (int64_t t = from; t <= to; t += 50) {
+      host->SetNow(t);
+      Tick();
+      pool.RunPending();
+      std::lock_guard lock(probes->mu);
+      for (auto& c : probes->calls) seen.push_back(std::to_string(t) + " " + c.substr(5, c.find(' ', 5) - 5));
+      probes->calls.clear();
+    }
+  };
+  runTo(0, 600);
+  EXPECT_EQ(seen, (std::vector<std::string>{"200 ha", "300 hb", "400 ha", "600 hb", "600 ha"}));
+  seen.clear();
+  // A new project: "a" keeps its schedule (due at 800), "c" is seen for the first time.
+  host->SetProject(Project(ping("c", "hc", 200) + "," + ping("a", "ha", 200)));
+  runTo(650, 900);
+  EXPECT_EQ(seen, (std::vector<std::string>{"800 ha", "850 hc"}));
 }
 
 TEST_F(DeviceControlTest, PingWithoutAnyHostIsNotedOncePerWidgetForTheAppsLife) {

@@ -31,7 +31,14 @@ TEST(SubstValue, FillsPlaceholders) {
       {"no braces", "7", "no braces"},
       {"", "7", ""},
       {"{value}", "", ""},
-      {"{value}", "{v}", "{v}"},  // the "{v}" pass runs over the inserted value too
+      // One pass over the template: an inserted value is never searched again.
+      {"{value}", "{v}", "{v}"},
+      {"{v}", "a{v}b", "a{v}b"},
+      {"{value}", "a{v}b", "a{v}b"},
+      {"<{v}|{value}>", "{value}{v}", "<{value}{v}|{value}{v}>"},
+      {"{time} {v}", "{time}", "00:00 {time}"},
+      {"{va{v}lue}", "x", "{vaxlue}"},
+      {"{{v}}", "1", "{1}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " <- " + c.value);
@@ -273,6 +280,34 @@ TEST(ReadValue, EmptyPrefixTemplateOnALongReplyEnds) {
   auto field = ZvReadValue::ParseByTemplateOnly(std::string(4u << 20, 'y') + ";8", "{value}");
   EXPECT_TRUE(field.found);
   EXPECT_DOUBLE_EQ(field.value, 8);
+}
+
+// A value full of placeholders (an "evt" value of 30 KB) gives a command of the value's size, not
+// one that grows with the square of the copies.
+TEST(SubstValue, GrowsLinearlyWithTheValue) {
+  std::string value;
+  for (int i = 0; i < 10000; ++i) value += "{v}";
+  EXPECT_EQ(ZvReadValue::SubstValue("{value}", value), value);
+  EXPECT_EQ(ZvReadValue::SubstValue("[{v}][{value}]", value).size(), 2 * value.size() + 4);
+}
+
+TEST(ReadValue, LongKeyPrefixOnALongReplyIsLinear) {
+  // A 100-byte prefix that almost matches everywhere: a search that restarts at every position
+  // costs reply length x prefix length (seconds per widget per poll at 16 MiB).
+  std::string body(16u << 20, 'a');
+  const std::string prefix = std::string(99, 'a') + "b";
+  EXPECT_FALSE(ZvReadValue::ParseByTemplateOnly(body, prefix + "{value}").found);
+  body.replace(body.size() - 8, 8, "b42;aaaa");
+  auto n = ZvReadValue::ParseByTemplateOnly(body, prefix + "{value}");
+  EXPECT_TRUE(n.found);
+  EXPECT_DOUBLE_EQ(n.value, 42);
+  ZvReadSpec how;
+  how.readKey = std::string(99, 'A') + "B{value};";  // letters in the other case
+  how.wantNumber = true;
+  how.ctlMax = 100;
+  auto r = ZvReadValue::ResolveReadValue(body, body, how);
+  EXPECT_EQ(r.text, "42");
+  EXPECT_FLOAT_EQ(r.val, 42.f);
 }
 
 TEST(ReadValue, FieldEnd) {

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string_view>
+
+#include "devices/detail/DevText.h"
+
 namespace {
 
 TEST(ReplyMatch, Rules) {
@@ -70,6 +75,50 @@ TEST(ReplyMatch, NormHexStr) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(ZvReplyMatch::NormHexStr(c.in), c.out);
   }
+}
+
+}  // namespace
+
+namespace {
+
+size_t NaiveFind(std::string_view hay, std::string_view needle, size_t from, bool ignoreCase) {
+  auto low = [&](char c) { return ignoreCase ? zv_devices_detail::AsciiLower(c) : c; };
+  if (from > hay.size()) return std::string_view::npos;
+  for (size_t i = from; i + needle.size() <= hay.size(); ++i) {
+    size_t k = 0;
+    while (k < needle.size() && low(hay[i + k]) == low(needle[k])) ++k;
+    if (k == needle.size()) return i;
+  }
+  return std::string_view::npos;
+}
+
+// The linear searches give what a plain search gives, on texts made of few letters in both
+// cases (where borders and restarts matter).
+TEST(TextSearch, LinearSearchesAgreeWithAPlainOne) {
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  const char letters[] = {'a', 'A', 'b', 'B', ';'};
+  auto word = [&](size_t maxLen) {
+    std::string w(next() % (maxLen + 1), ' ');
+    for (auto& c : w) c = letters[next() % 5];
+    return w;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::string hay = word(40), needle = word(6);
+    size_t from = next() % (hay.size() + 2);
+    SCOPED_TRACE("'" + hay + "' '" + needle + "' from " + std::to_string(from));
+    ASSERT_EQ(zv_devices_detail::FindIgnoreCase(hay, needle, from), NaiveFind(hay, needle, from, true));
+    ASSERT_EQ(zv_devices_detail::FindOrdinal(hay, needle, from), NaiveFind(hay, needle, from, false));
+  }
+}
+
+TEST(ReplyMatch, ContainsOnALongNearMissReply) {
+  std::string reply(8u << 20, 'A');
+  const std::string value = std::string(200, 'A') + "B";
+  EXPECT_FALSE(ZvReplyMatch::MatchRule("contains", value, reply, reply));
+  EXPECT_TRUE(ZvReplyMatch::MatchRule("notcontains", value, reply, reply));
+  reply += "B";
+  EXPECT_TRUE(ZvReplyMatch::MatchRule("contains", value, reply, reply));
 }
 
 }  // namespace

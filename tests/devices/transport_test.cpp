@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <filesystem>
 #include <memory>
 
 #include "devices/FakeDevice.h"
@@ -80,9 +83,11 @@ TEST(TransportPieces, ParseDataBytesToTextMac) {
   EXPECT_EQ((*mac)[5], 0xFF);
   EXPECT_FALSE(ZvDeviceTransport::ParseMac("aa:bb:cc:dd:ee").has_value());
   EXPECT_FALSE(ZvDeviceTransport::ParseMac("aa:bb:cc:dd:ee:ff:00").has_value());
-  for (const char* ip : {"127.0.0.1", "0.0.0.0", "255.255.255.255"})
+  for (const char* ip : {"127.0.0.1", "0.0.0.0", "255.255.255.255", "10.0.0.100"})
     EXPECT_TRUE(ZvDeviceTransport::IsIpLiteral(ip)) << ip;
-  for (const char* ip : {"localhost", "1.2.3", "1.2.3.4.5", "256.1.1.1", "1.2.3.", "", "1..2.3", " 1.2.3.4"})
+  // Leading zeros are refused as the socket layer refuses them ("010" would read as octal elsewhere).
+  for (const char* ip : {"localhost", "1.2.3", "1.2.3.4.5", "256.1.1.1", "1.2.3.", "", "1..2.3", " 1.2.3.4", "01.2.3.4",
+                         "1.2.3.04", "127.0.0.001", "1.00.3.4"})
     EXPECT_FALSE(ZvDeviceTransport::IsIpLiteral(ip)) << ip;
 }
 
@@ -96,8 +101,15 @@ TEST(TransportPieces, HttpAddressAndBodies) {
       {"127.0.0.1", 0, "http://127.0.0.1"},
       {"127.0.0.1", 8080, "http://127.0.0.1:8080"},
       {"https://127.0.0.1/api/x", 0, "https://127.0.0.1/api/x"},
-      {"https://127.0.0.1/api/x", 8080, "https://127.0.0.1/api/x:8080"},  // appended after the path
-      {"http://h/p", 1, "http://h/p:1"},
+      // The port goes after the host, before the path, query or fragment.
+      {"127.0.0.1/ok.txt", 8080, "http://127.0.0.1:8080/ok.txt"},
+      {"https://127.0.0.1/api/x", 8080, "https://127.0.0.1:8080/api/x"},
+      {"http://h/p", 1, "http://h:1/p"},
+      {"http://h?q=1:2", 81, "http://h:81?q=1:2"},
+      {"http://user:pw@h#top", 81, "http://user:pw@h:81#top"},
+      {"http://[::1]/x", 81, "http://[::1]:81/x"},
+      // An address with its own port keeps it rather than gain a second one.
+      {"http://h:90/x", 81, "http://h:90/x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ip);
@@ -139,6 +151,26 @@ TEST(TransportPieces, FailuresWithoutNetwork) {
   EXPECT_FALSE(r.ok);
   EXPECT_FALSE(r.error.empty());
   EXPECT_EQ(ZvDeviceTransport::SendToTarget(nullptr, "bad", "x", "", "").error, "通讯库中没有该目标");
+}
+
+// No descriptor left: the Wake-on-LAN socket cannot be opened, and the call says so instead of
+// reporting its packets as unsent for want of a network; no record is written.
+TEST(TransportPieces, WolSocketThatCannotBeOpenedIsReported) {
+  const std::string dir = ::testing::TempDir() + "zv_wol_nofd";
+  std::filesystem::create_directories(dir);
+  auto p = ProjectWithTargets(R"({"id": "w", "proto": "wol", "mac": "aa:bb:cc:dd:ee:ff"})");
+  ASSERT_NE(p, nullptr);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit tight = saved;
+  tight.rlim_cur = 0;  // no new descriptor at all; the open ones stay usable
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  ZvSendResult r = ZvDeviceTransport::SendToTarget(p.get(), "w", "", "", dir);
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error.rfind("UDP 套接字打开失败: ", 0), 0u) << r.error;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/wol.txt"));
+  std::filesystem::remove_all(dir);
 }
 
 TEST(TransportUdp, BytesOutRepliesBack) {
@@ -335,10 +367,22 @@ TEST(PollEndToEnd, RepliesOfFakeDevicesReachTheHandOffs) {
   EXPECT_DOUBLE_EQ(got[1].val, 42);
   EXPECT_EQ(dc.DevRecvAt("u"), 300);
   EXPECT_EQ(dc.DevRecvAt("t"), 300);
+  // Those replies came within the millisecond the polls started (the clock stood still), so the
+  // reply time is not later than the start: the polls were still answered, and the next round
+  // reports no silence.
+  host->SetNow(600);
+  dc.TickTogglePoll();
+  EXPECT_EQ(pool.RunPending(), 2);
+  EXPECT_TRUE(udp.WaitLine("RECV 503f", 3000, &line));
+  got = host->TakeHandOffs();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].kind + got[0].ctl + got[0].text, "statepwON");
+  EXPECT_EQ(got[1].kind + got[1].ctl + got[1].text, "readvol42");
 }
 
 // On the real pool a silent device gets one poll per widget at a time: frames that come due while
-// the first polls still wait for their replies (400 ms) start no further sends.
+// the first polls still wait for their replies (400 ms) start no further sends and report
+// nothing; the first due time after they ended reports the silence once, then sends again.
 TEST(PollEndToEnd, SilentDeviceHoldsOnePollPerWidgetOnTheRealPool) {
   FakeDevice tcp({"tcp", "--silent"});
   ASSERT_GT(tcp.Port(), 0);
@@ -354,22 +398,26 @@ TEST(PollEndToEnd, SilentDeviceHoldsOnePollPerWidgetOnTheRealPool) {
   }
   host->SetProject(R"({"pages": [{"id": "p", "widgets": [)" + widgets + R"(]}], "targets": [)" +
                    Target("t", "tcp", "127.0.0.1", tcp.Port()) + "]}");
-  for (int frame = 0; frame <= 20; ++frame) {
+  auto tick = [&](int frame) {
     host->SetNow(int64_t(frame) * 200);
     dc.TickBindTimeout();
     dc.TickTogglePoll();
-  }
-  // Wait (bounded) for the pool to go idle, then count what reached the device.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while ((pool.BusyCount() > 0 || pool.QueuedCount() > 0) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  pool.Shutdown();
+  };
+  // Wait (bounded) for the pool to go idle.
+  auto settle = [&] { EXPECT_TRUE(pool.WaitIdle(20000)); };
+  for (int frame = 0; frame <= 20; ++frame) tick(frame);
+  settle();
   for (int i = 0; i < kWidgets; ++i) EXPECT_TRUE(tcp.WaitLine("RECV 51", 3000, nullptr)) << i;
   EXPECT_FALSE(tcp.WaitLine("RECV", 300, nullptr));
-  // Every due time after the first poll reported the silence: frames 2..20 for each widget.
+  EXPECT_TRUE(host->TakeHandOffs().empty());  // still in flight at every due time: nothing said
+
+  tick(21);
+  settle();
+  for (int i = 0; i < kWidgets; ++i) EXPECT_TRUE(tcp.WaitLine("RECV 51", 3000, nullptr)) << i;
   auto got = host->TakeHandOffs();
-  EXPECT_EQ(got.size(), size_t(kWidgets) * 19);
+  EXPECT_EQ(got.size(), size_t(kWidgets));
   for (const auto& h : got) EXPECT_FALSE(h.on);
+  pool.Shutdown();
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "devices/FakeDeviceHost.h"
 #include "devices_pjlink/FakePeer.h"
@@ -114,6 +117,16 @@ TEST(PingHost, FirstAnsweringWayDecidesAndNamesTheLine) {
        false,
        {"icmp 300", "exec 300", "platform 300"},
        "Ping w-none ⇒ 不通（三条路都不可用）"},
+      // Control characters of a host are written as escapes, never raw into run.txt.
+      {"w\x07"
+       "bell\ttab\n",
+       A::Reachable,
+       A::Reachable,
+       A::Reachable,
+       1000,
+       true,
+       {"icmp 1000"},
+       "Ping w\\x07bell\\ttab\\n ⇒ 通（ICMP）"},
   };
   platform::ManualScheduler pool;
   for (const auto& c : cases) {
@@ -197,6 +210,38 @@ TEST_F(FakePingProgram, ExitStatusArgumentsAndOverstay) {
     EXPECT_EQ(TakeArgs(), c.args);
     EXPECT_FALSE(std::filesystem::exists(marker));
   }
+}
+
+// Stopping the group of a host ends its running ping program at once (whatever its time-out),
+// refuses new ones, and the ping then reports and remembers nothing.
+TEST_F(FakePingProgram, StoppedGroupEndsItsProgramsAndStartsNoMore) {
+  ::setenv("ZV_FAKE_PING_EXIT", "hang", 1);
+  ZvPingPrograms group;
+  platform::ManualScheduler pool;
+  FakeDeviceHost host(pool);
+  std::atomic<bool> done{false};
+  bool result = true;
+  std::thread pinger([&] {
+    ZvPingPrograms::Scope scope(&group);
+    result = ZvPing::PingHost(host, "127.0.0.1", 30000, ZvPingWays{nullptr, nullptr, &ZvPing::PingViaPlatform});
+    done = true;
+  });
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!std::filesystem::exists(dir / "args.txt") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(std::filesystem::exists(dir / "args.txt")) << "the program never started";
+  EXPECT_FALSE(done.load());
+  group.Stop();
+  pinger.join();  // returns once the program is killed, not after 30 s
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(host.DiagLines().empty());
+  TakeArgs();
+  {
+    ZvPingPrograms::Scope scope(&group);
+    EXPECT_EQ(ZvPing::PingViaPlatform("127.0.0.1", 1000), ZvPingAnswer::Unavailable);
+  }
+  EXPECT_EQ(TakeArgs(), "");  // not started at all
+  EXPECT_EQ(ZvPingPrograms::Current(), nullptr);
 }
 
 bool WriteProc(const char* path, const char* value) {

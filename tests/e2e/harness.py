@@ -15,18 +15,60 @@ import time
 _MARK = "ZV_E2E_NETNS"
 
 
-def enter_private_network(broadcast_on_lo=False):
-    """Re-runs this process inside a new user+network namespace (once) and sets loopback up."""
+def enter_private_network(broadcast_on_lo=False, private_mounts=False):
+    """Re-runs this process inside a new user+network namespace (once) and sets loopback up.
+    private_mounts adds a mount namespace of its own, so that bind_file() can put test files over
+    system ones (a resolv.conf that names a fake name server) for this process and its children."""
     if os.environ.get(_MARK) != "1":
         if shutil.which("unshare") is None:
             print("skipped: unshare is not available")
             sys.exit(0)
         env = dict(os.environ, **{_MARK: "1"})
-        rc = subprocess.call(["unshare", "-rn", sys.executable] + sys.argv, env=env)
+        flags = "-rnm" if private_mounts else "-rn"
+        rc = subprocess.call(["unshare", flags, sys.executable] + sys.argv, env=env)
         sys.exit(rc)
     subprocess.check_call(["ip", "link", "set", "lo", "up"])
     if broadcast_on_lo:
         subprocess.check_call(["ip", "route", "add", "255.255.255.255/32", "dev", "lo"])
+
+
+def bind_file(source, target):
+    """Shows source at target for this mount namespace (see enter_private_network)."""
+    subprocess.check_call(["mount", "--bind", source, target])
+
+
+def unbind_file(target):
+    subprocess.call(["umount", target])
+
+
+def process_status(pid):
+    """The fields of /proc/<pid>/status as a dict of text values ({} once the process is gone)."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            return dict(line.rstrip("\n").split(":\t", 1) for line in f if ":\t" in line)
+    except OSError:
+        return {}
+
+
+def thread_names(pid):
+    """The names of the threads of a process."""
+    names = []
+    try:
+        for tid in os.listdir("/proc/%d/task" % pid):
+            with open("/proc/%d/task/%s/comm" % (pid, tid)) as f:
+                names.append(f.read().strip())
+    except OSError:
+        pass
+    return names
+
+
+def tree_nodes(tree):
+    """Every node of a tree dump (--dump-tree), depth first."""
+    stack = [tree["root"]]
+    while stack:
+        n = stack.pop()
+        yield n
+        stack.extend(reversed(n["children"]))
 
 
 def panel_binary():

@@ -44,13 +44,7 @@ def probe_button(y=700):
             "actions": {"click": [{"kind": "send", "target": "probeDev", "data": "{value}"}]}}
 
 
-def nodes(tree):
-    """Every node of a tree dump, depth first."""
-    stack = [tree["root"]]
-    while stack:
-        n = stack.pop()
-        yield n
-        stack.extend(reversed(n["children"]))
+nodes = harness.tree_nodes
 
 
 def node(tree, name):

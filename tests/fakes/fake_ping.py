@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Stands in for the system ping program: appends its arguments (one per line, then "--") to
-$ZV_FAKE_PING_LOG and exits with $ZV_FAKE_PING_EXIT, or sleeps for ever when that is "hang"."""
+$ZV_FAKE_PING_LOG and exits with $ZV_FAKE_PING_EXIT, or, when that is "hang", sleeps until its
+parent is gone."""
 import os
 import sys
 import time
@@ -11,6 +12,7 @@ if log:
         f.write("\n".join(sys.argv[1:]) + "\n--\n")
 mode = os.environ.get("ZV_FAKE_PING_EXIT", "0")
 if mode == "hang":
-    while True:
-        time.sleep(1)
+    parent = os.getppid()
+    while os.getppid() == parent:  # a program left behind by its parent ends
+        time.sleep(0.2)
 sys.exit(int(mode))

@@ -145,6 +145,36 @@ TEST_F(HostLifecycleTest, TickRunsItemsPostedWhileDrainingAndSurvivesAThrow) {
   EXPECT_TRUE(log.Has("主线程任务异常: boom"));
 }
 
+// A widget's result still waiting for the UI thread is replaced by a newer one of its kind and
+// takes the newer one's place in the queue; other widgets and kinds keep theirs.
+TEST_F(HostLifecycleTest, PendingDisplayResultsAreReplacedNotQueued) {
+  host->onApplyState = [&](const std::string& id, bool on, const std::string& text, const std::string&,
+                           const std::string&) {
+    events.push_back("state " + id + " " + (on ? "on " : "off ") + text);
+  };
+  host->onApplyRead = [&](const std::string& id, const std::string& text, const std::string& tc, bool, float, bool,
+                          float) { events.push_back("read " + id + " " + text + tc); };
+  const std::string big(4u << 20, 'x');
+  for (int i = 0; i < 50; ++i) host->ApplyReadOnMain("label", big + std::to_string(i), "", false, 0, false, 0);
+  host->ApplyStateOnMain("t", true, "ON", "", "");
+  host->ApplyReadOnMain("other", "5", "#f00", true, 5, false, 0);
+  host->ApplyStateOnMain("t", false, "OFF", "", "");
+  host->ApplyReadOnMain("label", "last", "", false, 0, false, 0);
+  host->ApplyStateOnMain("label", true, "lit", "", "");  // the other kind of the same widget
+  host->Tick();
+  EXPECT_THAT(events, ElementsAre("read other 5#f00", "state t off OFF", "read label last", "state label on lit"));
+  // A text longer than a label could show reaches the panel as its head, whole characters only.
+  events.clear();
+  std::string wide;
+  while (wide.size() < ZvHost::kMaxShownText + 10) wide += "温";
+  host->ApplyReadOnMain("label", wide, "", false, 0, false, 0);
+  host->Tick();
+  ASSERT_EQ(events.size(), 1u);
+  const std::string shown = events[0].substr(std::string("read label ").size());
+  EXPECT_EQ(shown.size(), ZvHost::kMaxShownText - ZvHost::kMaxShownText % 3);
+  EXPECT_EQ(wide.rfind(shown, 0), 0u);
+}
+
 TEST_F(HostLifecycleTest, StatusToastAndLogLinesKeepTheirText) {
   host->Status("s {0}");
   host->ToastMsg("t");

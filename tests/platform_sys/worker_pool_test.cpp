@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -210,4 +211,75 @@ TEST(WorkerPool, HugeDelaysWaitInsteadOfFiringOrOverflowing) {
   ASSERT_TRUE(marker.WaitFor(1));
   pool.Shutdown();
   EXPECT_EQ(ran.load(), 0);
+}
+
+// An item that tells it started, then waits for the gate.
+std::function<void()> Blocked(Gate& gate, Counter& started) {
+  return [&gate, &started] {
+    started.Add();
+    gate.Wait();
+  };
+}
+
+// Repeating work (state polls) gets its bounded share and is never queued: when the share is
+// used up, or no thread is free at the cap, TryPost refuses and drops the item. Posted work
+// still finds threads beside a full share.
+TEST(WorkerPool, TryPostRunsOnlyOnAFreeThreadOfItsShare) {
+  WorkerPool pool(2, 6);
+  pool.SetBoundedShare(3);
+  Gate polls;
+  Counter pollsStarted;
+  int refused = 0;
+  for (int i = 0; i < 5; ++i) {
+    bool taken = pool.TryPost(Blocked(polls, pollsStarted));
+    refused += !taken;
+  }
+  EXPECT_EQ(refused, 2);
+  ASSERT_TRUE(pollsStarted.WaitFor(3));
+  EXPECT_EQ(pool.BoundedCount(), 3);
+  EXPECT_EQ(pool.QueuedCount(), 0);
+  // Clicks are never behind the polls: three more threads serve them at once.
+  Gate clicks;
+  Counter clicksStarted;
+  for (int i = 0; i < 3; ++i) pool.Post(Blocked(clicks, clicksStarted));
+  ASSERT_TRUE(clicksStarted.WaitFor(3));
+  EXPECT_EQ(pool.ThreadCount(), 6);
+  polls.Open();
+  ASSERT_TRUE(Eventually([&] { return pool.BoundedCount() == 0; }));
+  std::atomic<int> late{0};
+  ASSERT_TRUE(Eventually([&] { return pool.BusyCount() == 3; }));
+  EXPECT_TRUE(pool.TryPost([&] { late.fetch_add(1); }));  // three threads are free again
+  clicks.Open();
+  EXPECT_TRUE(pool.WaitIdle(10000));
+  EXPECT_EQ(late.load(), 1);
+  pool.Shutdown();
+  EXPECT_FALSE(pool.TryPost([] {}));
+}
+
+TEST(WorkerPool, TryPostNeverWaitsBehindQueuedItems) {
+  WorkerPool pool(1, 1);
+  Gate gate;
+  Counter started;
+  pool.Post(Blocked(gate, started));
+  ASSERT_TRUE(started.WaitFor(1));
+  pool.Post([] {});  // queued behind the running one
+  EXPECT_EQ(pool.QueuedCount(), 1);
+  EXPECT_FALSE(pool.TryPost([] {}));
+  EXPECT_EQ(pool.QueuedCount(), 1);
+  gate.Open();
+  pool.Shutdown();
+}
+
+// WaitIdle gives up at its limit while an item still runs and never joins it.
+TEST(WorkerPool, WaitIdleIsBounded) {
+  WorkerPool pool(1, 2);
+  EXPECT_TRUE(pool.WaitIdle(0));
+  Gate gate;
+  Counter started;
+  pool.Post(Blocked(gate, started));
+  ASSERT_TRUE(started.WaitFor(1));
+  EXPECT_FALSE(pool.WaitIdle(20));
+  gate.Open();
+  EXPECT_TRUE(pool.WaitIdle(10000));
+  pool.Shutdown();
 }

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
+
+#include "platform/text/Utf8.h"
 
 namespace zv_devices_detail {
 namespace {
@@ -54,32 +57,103 @@ std::string_view TrimWhite(std::string_view s) {
   return s;
 }
 
-size_t FindIgnoreCase(std::string_view hay, std::string_view needle, size_t from) {
+namespace {
+
+// Knuth-Morris-Pratt over bytes mapped by fold, with memchr jumping to the next possible first
+// byte while no partial match is open: linear in |hay| + |needle| whatever they hold (a naive
+// search costs |hay| x |needle| on replies such as "aaaa...").
+template <class Fold>
+size_t FoldedFind(std::string_view hay, std::string_view needle, size_t from, Fold fold) {
   if (from > hay.size()) return std::string_view::npos;
   if (needle.empty()) return from;
   if (needle.size() > hay.size() - from) return std::string_view::npos;
-  const size_t last = hay.size() - needle.size();  // the last position a match may start at
-  auto matchesAt = [&](size_t i) {
-    for (size_t k = 1; k < needle.size(); ++k)
-      if (AsciiLower(hay[i + k]) != AsciiLower(needle[k])) return false;
-    return true;
-  };
-  // The next position at or after i that holds byte c (memchr runs far faster than a byte loop).
+  const size_t m = needle.size();
+  std::string pat(m, '\0');
+  for (size_t k = 0; k < m; ++k) pat[k] = fold(needle[k]);
+  std::vector<size_t> fail(m, 0);  // fail[k]: longest proper border of pat[0..k]
+  for (size_t k = 1, q = 0; k < m; ++k) {
+    while (q > 0 && pat[k] != pat[q]) q = fail[q - 1];
+    if (pat[k] == pat[q]) ++q;
+    fail[k] = q;
+  }
+  // The bytes that fold to the first pattern byte: at most two (an ASCII letter's two cases).
+  const char first = pat[0];
+  const char other = AsciiUpper(first) != first ? AsciiUpper(first) : AsciiLower(first);
+  const bool two = other != first && fold(other) == first;
+  const size_t n = hay.size();
   auto next = [&](char c, size_t i) -> size_t {
-    if (i > last) return std::string_view::npos;
-    const void* p = std::memchr(hay.data() + i, c, last - i + 1);
+    if (i >= n) return std::string_view::npos;
+    const void* p = std::memchr(hay.data() + i, c, n - i);
     return p ? size_t(static_cast<const char*>(p) - hay.data()) : std::string_view::npos;
   };
-  const char lo = AsciiLower(needle[0]), up = AsciiUpper(needle[0]);
-  size_t pl = next(lo, from);
-  size_t pu = lo == up ? std::string_view::npos : next(up, from);
-  while (pl != std::string_view::npos || pu != std::string_view::npos) {
-    size_t i = std::min(pl, pu);
-    if (matchesAt(i)) return i;
-    if (i == pl) pl = next(lo, i + 1);
-    if (i == pu) pu = next(up, i + 1);
+  // The next occurrences of either first byte, kept until passed, so no stretch is scanned twice.
+  size_t p1 = 0, p2 = 0;
+  bool have1 = false, have2 = !two;
+  if (!two) p2 = std::string_view::npos;
+  size_t q = 0;
+  for (size_t i = from; i < n; ++i) {
+    if (q == 0) {
+      if (!have1 || (p1 != std::string_view::npos && p1 < i)) p1 = next(first, i), have1 = true;
+      if (two && (!have2 || (p2 != std::string_view::npos && p2 < i))) p2 = next(other, i), have2 = true;
+      i = std::min(p1, p2);
+      if (i == std::string_view::npos) return std::string_view::npos;
+    }
+    const char c = fold(hay[i]);
+    while (q > 0 && c != pat[q]) q = fail[q - 1];
+    if (c == pat[q]) ++q;
+    if (q == m) return i + 1 - m;
   }
   return std::string_view::npos;
+}
+
+}  // namespace
+
+size_t FindIgnoreCase(std::string_view hay, std::string_view needle, size_t from) {
+  return FoldedFind(hay, needle, from, AsciiLower);
+}
+
+size_t FindOrdinal(std::string_view hay, std::string_view needle, size_t from) {
+  return FoldedFind(hay, needle, from, [](char c) { return c; });
+}
+
+std::string EscapeControlBytes(std::string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    auto u = static_cast<unsigned char>(c);
+    switch (c) {
+      case '\0':
+        out += "\\0";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        if (u < 0x20 || u == 0x7F) {
+          out += "\\x";
+          out.push_back(kHex[u >> 4]);
+          out.push_back(kHex[u & 15]);
+        } else {
+          out.push_back(c);
+        }
+    }
+  }
+  return out;
+}
+
+std::string EscapeControls(std::string_view text) {
+  if (platform::IsValidUtf8(text)) return EscapeControlBytes(text);
+  return EscapeControlBytes(platform::DecodeUtf8Lossy(text));
 }
 
 std::string HexForm(std::string_view bytes, std::string_view sep) {

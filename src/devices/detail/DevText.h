@@ -24,10 +24,21 @@ std::string ToLowerAscii(std::string_view s);
 std::string_view TrimWhite(std::string_view s);
 
 // Position of needle in hay at or after from, ASCII letters compared ignoring case; npos if none.
+// Linear in the length of hay plus the length of needle, whatever they hold.
 size_t FindIgnoreCase(std::string_view hay, std::string_view needle, size_t from = 0);
 
 // Bytes as two upper-case hex digits each, joined by sep ("" or " ").
 std::string HexForm(std::string_view bytes, std::string_view sep);
+
+// Control characters and DEL as escapes (backslash-zero, -t, -n, -r, -x with two upper-case
+// digits) and a backslash doubled; every other byte as it is.
+std::string EscapeControlBytes(std::string_view text);
+// The same for a log line, with ill-formed UTF-8 shown as U+FFFD first.
+std::string EscapeControls(std::string_view text);
+
+// Position of needle in hay at or after from, compared byte for byte; npos if none. Linear in
+// the length of hay plus the length of needle, whatever they hold.
+size_t FindOrdinal(std::string_view hay, std::string_view needle, size_t from = 0);
 
 // Length of the UTF-8 sequence that starts with lead byte c (1 for stray bytes).
 size_t Utf8SeqLen(unsigned char c);

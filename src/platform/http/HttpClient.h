@@ -25,15 +25,27 @@ struct HttpRequest {
   size_t maxBodyBytes = 16u << 20;  // a longer body is cut here and the exchange still succeeds
   bool followRedirects = false;     // a 3xx reply is handed back as it is
   bool verifyPeer = true;
+  std::string userAgent;      // sent as User-Agent when not empty
+  bool clientHeaders = true;  // false: the client adds no Accept and no Expect line
+  bool keepAlive = true;      // false: "Connection: close", the connection is never reused
+  int replyTimeoutMs = 0;     // > 0: connecting, sending and the first reply line within this
+  int readIdleMs = 0;         // > 0: once the reply has begun, never longer without data
+  size_t bodyChunkBytes = 0;  // > 0: the body is taken in chunks of this size and cut only
+                              // at the end of the first chunk that passes maxBodyBytes
 };
+
+// Why an exchange failed, by kind.
+enum class HttpFailure { None, BadUrl, Resolve, Connect, Timeout, Send, Receive, Protocol, Other };
 
 struct HttpResponse {
   bool transferOk = false;  // an HTTP reply arrived (whatever its status)
   long status = 0;
+  std::string reason;               // the reason phrase of the status line
   std::vector<HttpHeader> headers;  // of the final reply, in arrival order
   std::string body;
   bool truncated = false;  // the body was cut at maxBodyBytes
   std::string error;       // why transferOk is false
+  HttpFailure failure = HttpFailure::None;
 
   // The first header of that name (ignoring case), or "".
   std::string Header(std::string_view name) const;

@@ -6,8 +6,8 @@
 namespace platform {
 
 // Puts the first IPv4 address of `host` into `ip` as text. Address literals return at once;
-// names are looked up on a helper thread so that `timeoutMs` holds even when the resolver
-// hangs (the helper then finishes on its own). timeoutMs < 0 waits without limit.
+// names go through the shared name resolver (NameResolver), so `timeoutMs` holds even when the
+// system resolver hangs and no thread is started per call. timeoutMs < 0 waits without limit.
 bool ResolveIPv4(const std::string& host, int timeoutMs, std::string* ip, std::string* err);
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -149,6 +150,13 @@ Socket TcpConnect(const std::string& host, int port, int timeoutMs, std::string*
   int flags = ::fcntl(sock.Fd(), F_GETFL);
   if (flags >= 0) ::fcntl(sock.Fd(), F_SETFL, flags & ~O_NONBLOCK);
   return sock;
+}
+
+bool SetNoDelay(Socket& sock, std::string* err) {
+  int on = 1;
+  if (sock.Valid() && ::setsockopt(sock.Fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0) return true;
+  SetErr(err, sock.Valid() ? ErrnoText(errno) : std::string("socket not open"));
+  return false;
 }
 
 IoStatus SendAll(Socket& sock, std::string_view data, int timeoutMs, std::string* err) {

@@ -15,6 +15,10 @@ enum class IoStatus { Ok, Closed, Timeout, Error };
 // Returns an invalid Socket and the reason in `err` on failure.
 Socket TcpConnect(const std::string& host, int port, int timeoutMs, std::string* err);
 
+// Turns the Nagle delay off, so that a short command leaves at once instead of waiting for the
+// acknowledgement of the previous write. False, with the reason in `err`, when refused.
+bool SetNoDelay(Socket& sock, std::string* err);
+
 // Sends every byte within `timeoutMs` (< 0: no limit); never raises SIGPIPE. Closed when the
 // peer or a local Shutdown ended the connection.
 IoStatus SendAll(Socket& sock, std::string_view data, int timeoutMs, std::string* err);

@@ -38,6 +38,13 @@ Socket UdpOpenOn(const std::string& ip, int bindPort, bool broadcast, std::strin
   return detail::OpenBound(SOCK_DGRAM, ip, bindPort, broadcast, err);
 }
 
+bool UdpAllowBroadcast(Socket& sock, std::string* err) {
+  int on = 1;
+  if (sock.Valid() && ::setsockopt(sock.Fd(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0) return true;
+  SetErr(err, sock.Valid() ? ErrnoText(errno) : std::string("socket not open"));
+  return false;
+}
+
 bool UdpSendTo(Socket& sock, const std::string& ip, int port, std::string_view data, std::string* err) {
   if (!sock.Valid()) {
     SetErr(err, "socket not open");

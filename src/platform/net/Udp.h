@@ -24,6 +24,9 @@ Socket UdpOpenKeepUnbound(int bindPort, bool* bound, std::string* err);
 // The same, bound to one local IPv4 address.
 Socket UdpOpenOn(const std::string& ip, int bindPort, bool broadcast, std::string* err);
 
+// Allows sending to broadcast addresses on an open socket; false with the reason in `err`.
+bool UdpAllowBroadcast(Socket& sock, std::string* err);
+
 // Sends `data` as one datagram to the IPv4 address `ip` (broadcast addresses need a socket
 // opened with broadcast). Never raises SIGPIPE; waits at most a second for buffer space.
 bool UdpSendTo(Socket& sock, const std::string& ip, int port, std::string_view data, std::string* err);

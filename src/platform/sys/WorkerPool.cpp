@@ -6,6 +6,8 @@
 #include <exception>
 #include <system_error>
 
+#include <pthread.h>
+
 #include "platform/sys/PlatformLog.h"
 
 namespace platform {
@@ -19,7 +21,8 @@ constexpr int64_t kMaxDelayMs = int64_t{10} * 365 * 24 * 3600 * 1000;
 WorkerPool::WorkerPool(int minThreads, int maxThreads, int64_t idleRetireMs)
     : _minThreads(std::max(1, minThreads)),
       _maxThreads(std::max(std::max(1, minThreads), maxThreads)),
-      _idleRetire(std::max<int64_t>(1, idleRetireMs)) {}
+      _idleRetire(std::max<int64_t>(1, idleRetireMs)),
+      _boundedShare(std::max(1, _maxThreads / 2)) {}
 
 WorkerPool::~WorkerPool() { Shutdown(); }
 
@@ -31,6 +34,21 @@ void WorkerPool::Post(std::function<void()> work) {
   std::vector<std::thread> finished = TakeFinishedLocked();
   lock.unlock();
   for (auto& t : finished) t.join();
+}
+
+bool WorkerPool::TryPost(std::function<void()> work) {
+  if (!work) return false;
+  std::unique_lock<std::mutex> lock(_mutex);
+  if (_stopped || _bounded >= _boundedShare) return false;
+  // Only a thread that is free now, or may start now, takes it: it never waits behind others.
+  bool freeThread = _idle > static_cast<int>(_queue.size());
+  if (!freeThread && static_cast<int>(_threads.size()) >= _maxThreads) return false;
+  ++_bounded;
+  EnqueueLocked(Item{0, std::move(work), true});
+  std::vector<std::thread> finished = TakeFinishedLocked();
+  lock.unlock();
+  for (auto& t : finished) t.join();
+  return true;
 }
 
 uint64_t WorkerPool::PostAfter(int64_t delayMs, std::function<void()> work) {
@@ -82,6 +100,11 @@ void WorkerPool::SetMinThreads(int workers, int io) {
   _maxThreads = std::max(_maxThreads, _minThreads);
 }
 
+void WorkerPool::SetBoundedShare(int threads) {
+  std::lock_guard<std::mutex> lock(_mutex);
+  _boundedShare = std::clamp(threads, 1, _maxThreads);
+}
+
 void WorkerPool::SetErrorHandler(std::function<void(const std::string&)> handler) {
   std::lock_guard<std::mutex> lock(_mutex);
   _onError = std::move(handler);
@@ -113,6 +136,17 @@ void WorkerPool::Shutdown() {
   droppedQueue.clear();
   droppedTimers.clear();
   for (auto& t : toJoin) t.join();
+}
+
+bool WorkerPool::WaitIdle(int64_t timeoutMs) {
+  std::unique_lock<std::mutex> lock(_mutex);
+  return _idleCv.wait_for(lock, std::chrono::milliseconds(std::max<int64_t>(0, timeoutMs)),
+                          [this] { return _busy == 0 && _queue.empty(); });
+}
+
+int WorkerPool::BoundedCount() const {
+  std::lock_guard<std::mutex> lock(_mutex);
+  return _bounded;
 }
 
 int WorkerPool::ThreadCount() const {
@@ -157,6 +191,7 @@ std::vector<std::thread> WorkerPool::TakeFinishedLocked() {
 }
 
 void WorkerPool::WorkerLoop() {
+  ::pthread_setname_np(::pthread_self(), "zv-pool");
   std::unique_lock<std::mutex> lock(_mutex);
   for (;;) {
     if (!_queue.empty()) {
@@ -168,6 +203,8 @@ void WorkerPool::WorkerLoop() {
       item.work = nullptr;  // captures die before the lock is taken again
       lock.lock();
       --_busy;
+      if (item.bounded) --_bounded;
+      if (_busy == 0 && _queue.empty()) _idleCv.notify_all();
       continue;
     }
     if (_stopped) return;
@@ -187,6 +224,7 @@ void WorkerPool::WorkerLoop() {
 }
 
 void WorkerPool::TimerLoop() {
+  ::pthread_setname_np(::pthread_self(), "zv-timer");
   std::unique_lock<std::mutex> lock(_mutex);
   while (!_stopped) {
     if (_timers.empty()) {

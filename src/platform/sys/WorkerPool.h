@@ -24,11 +24,16 @@ namespace platform {
 // being idle for `idleRetireMs`. Delayed items wait on one timer thread and are posted to the
 // pool when due, so a delay never holds a worker. An exception thrown by an item is caught on
 // its thread and handed to the error handler (by default one platform log line).
+//
+// Repeating work that may block (state polls) goes through TryPost: it runs at once on a free
+// thread or not at all, and at most `boundedShare` such items run together, so it can neither
+// queue nor take the threads that posted work (clicks, page entries, command sets) needs.
 class WorkerPool : public Scheduler {
  public:
   static constexpr int kDefaultMinThreads = 16;
   static constexpr int kDefaultMaxThreads = 64;
   static constexpr int64_t kDefaultIdleRetireMs = 30000;
+  static constexpr int kDefaultBoundedShare = kDefaultMaxThreads / 2;
 
   explicit WorkerPool(int minThreads = kDefaultMinThreads, int maxThreads = kDefaultMaxThreads,
                       int64_t idleRetireMs = kDefaultIdleRetireMs);
@@ -37,6 +42,7 @@ class WorkerPool : public Scheduler {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   void Post(std::function<void()> work) override;
+  bool TryPost(std::function<void()> work) override;
   uint64_t PostAfter(int64_t delayMs, std::function<void()> work) override;
   // Drops a delayed item, whether still waiting or already queued but not started.
   void Cancel(uint64_t id) override;
@@ -44,21 +50,28 @@ class WorkerPool : public Scheduler {
   // One kind of thread serves both computing and blocking I/O here, so the minimum kept alive
   // is the larger of the two; the cap rises to it when needed.
   void SetMinThreads(int workers, int io);
+  // How many TryPost items may run at once (at least 1, at most the thread cap).
+  void SetBoundedShare(int threads);
   // Receives the text of every exception a work item throws; empty restores the log line.
   void SetErrorHandler(std::function<void(const std::string&)> handler);
   // Drops waiting timers and queued items, refuses new ones, waits for running items to end and
   // joins every thread. Must not be called from a work item of this pool.
   void Shutdown();
+  // Waits up to timeoutMs until no item runs and none waits for a thread (timers not counted);
+  // true when the pool went idle.
+  bool WaitIdle(int64_t timeoutMs);
 
-  int ThreadCount() const;  // live worker threads
-  int BusyCount() const;    // threads running an item
-  int QueuedCount() const;  // items waiting for a thread
+  int ThreadCount() const;   // live worker threads
+  int BusyCount() const;     // threads running an item
+  int QueuedCount() const;   // items waiting for a thread
+  int BoundedCount() const;  // TryPost items running or about to run
 
  private:
   using TimePoint = std::chrono::steady_clock::time_point;
   struct Item {
     uint64_t id = 0;  // 0 for items posted without a delay
     std::function<void()> work;
+    bool bounded = false;  // came through TryPost
   };
 
   void EnqueueLocked(Item item);
@@ -71,6 +84,7 @@ class WorkerPool : public Scheduler {
   mutable std::mutex _mutex;
   std::condition_variable _workCv;
   std::condition_variable _timerCv;
+  std::condition_variable _idleCv;
   std::deque<Item> _queue;
   std::map<std::pair<TimePoint, uint64_t>, std::function<void()>> _timers;
   std::unordered_map<uint64_t, TimePoint> _timerDue;
@@ -83,6 +97,8 @@ class WorkerPool : public Scheduler {
   std::chrono::milliseconds _idleRetire;
   int _idle = 0;
   int _busy = 0;
+  int _boundedShare;
+  int _bounded = 0;
   uint64_t _nextId = 1;
   bool _stopped = false;
 };

@@ -144,6 +144,15 @@ std::string FromUtf16(std::u16string_view units) {
   return out;
 }
 
+std::string_view Utf8Head(std::string_view text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  auto continuation = [&](size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
+  size_t cut = maxBytes;
+  // Back to the lead byte of the sequence the limit falls into: at most three bytes back.
+  for (size_t back = 0; cut > 0 && back < 3 && continuation(cut); ++back) --cut;
+  return text.substr(0, continuation(cut) ? maxBytes : cut);
+}
+
 size_t Utf16Length(std::string_view bytes) {
   size_t n = 0;
   ForEachCodePoint(bytes, [&](char32_t cp) { n += cp >= 0x10000 ? 2 : 1; });
