@@ -374,8 +374,13 @@ class PlatformFace : public ZvFontFace {
   uint64_t InstanceId() const override { return _id; }
   void Prepare(std::u16string_view, int, ZvFontStyle) override {}
   ZvLineBox LineBoxAt(int px, ZvFontStyle style) const override {
-    const platform::FontMetrics m = platform::Fonts::Metrics(_family, float(px), ZvFont::ToPlatformStyle(style));
-    return {m.ascent, m.descent};
+    // Asked for every label a page build makes; remembered per size and style.
+    auto [it, fresh] = _boxes.try_emplace({px, int(style)});
+    if (fresh) {
+      const platform::FontMetrics m = platform::Fonts::Metrics(_family, float(px), ZvFont::ToPlatformStyle(style));
+      it->second = {m.ascent, m.descent};
+    }
+    return it->second;
   }
   std::optional<ZvInkExtent> InkOf(char16_t ch, int px, ZvFontStyle style) override {
     std::string text = platform::FromUtf16(std::u16string_view(&ch, 1));
@@ -393,6 +398,7 @@ class PlatformFace : public ZvFontFace {
   int _size;
   uint64_t _id;
   platform::FontMetrics _metrics;
+  mutable std::map<std::pair<int, int>, ZvLineBox> _boxes;
 };
 
 // The installed family a name stands for: itself when installed, else what the platform matches.
