@@ -49,6 +49,8 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
       if (!value(&o.screenshot)) return std::nullopt;
     } else if (a == "--dump-tree") {
       if (!value(&o.dumpTree)) return std::nullopt;
+    } else if (a == "--input") {
+      if (!value(&o.input)) return std::nullopt;
     } else if (a == "--size") {
       if (!value(&v)) return std::nullopt;
       if (!ParseSize(v, &o.width, &o.height)) {
@@ -75,7 +77,8 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
 
 std::string AppUsage() {
   return "usage: zelvane-pad [--data-dir DIR] [--device-name NAME] [--size WxH] [--headless]\n"
-         "                   [--screenshot FILE] [--dump-tree FILE] [--exit-after SECONDS]\n";
+         "                   [--screenshot FILE] [--dump-tree FILE] [--exit-after SECONDS]\n"
+         "                   [--input FILE]\n";
 }
 
 std::string DefaultDataDir() {

@@ -14,6 +14,7 @@ struct AppOptions {
   std::string screenshot;  // PNG of the last frame, written at shut-down
   std::string dumpTree;    // UI tree as JSON, written with the last frame
   double exitAfter = -1;   // seconds until a clean stop; negative = run until told to stop
+  std::string input;       // a JSON list of timed input events to play from the first frame
   bool help = false;
 };
 

@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "AppOptions.h"
 #include "panel/ZvBootstrap.h"
 #include "panel/ZvClient.h"
+#include "platform/sys/BackgroundWriter.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DeviceFacts.h"
 #include "platform/sys/Files.h"
@@ -16,6 +18,7 @@
 #include "platform/sys/WorkerPool.h"
 #include "platform/ui/QuitSignals.h"
 #include "platform/ui/UiApp.h"
+#include "platform/ui/UiInputScript.h"
 #include "platform/ui/UiTestHooks.h"
 
 namespace {
@@ -48,6 +51,16 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  std::optional<std::vector<platform::UiInputEvent>> script;
+  if (!options->input.empty()) {
+    auto text = platform::ReadFile(options->input, &error);
+    if (text) script = platform::ParseInputScript(*text, &error);
+    if (!script) {
+      std::fprintf(stderr, "zelvane-pad: --input %s: %s\n", options->input.c_str(), error.c_str());
+      return 2;
+    }
+  }
+
   platform::DeviceFacts& device = platform::Device();
   device.persistentDataPath = options->dataDir.empty() ? DefaultDataDir() : options->dataDir;
   device.deviceName = options->deviceName.empty() ? platform::LocalHostName() : options->deviceName;
@@ -62,6 +75,7 @@ int main(int argc, char** argv) {
   uiOptions.height = options->height;
   uiOptions.frameRateHz = 60;
   platform::UiApp app(uiOptions);
+  if (script) app.PlayInput(std::move(*script));
 
   ZvClient& client = ZvBootstrap::Boot(app);
   client.BeforeFirstFrame();
@@ -87,6 +101,9 @@ int main(int argc, char** argv) {
   if (!pool.WaitIdle(kExitGraceMs)) {
     platform::PlatformLog(platform::LogLevel::Info,
                           "exit: " + std::to_string(pool.BusyCount()) + " work items still running are not waited for");
+    // The diagnostics files queued last (perf.txt, screen.txt) are small; write them before the
+    // process ends without its destructors.
+    platform::BackgroundWriter::Shared().FlushAll();
     std::fflush(nullptr);
     std::_Exit(rc);
   }

@@ -172,10 +172,7 @@ ZvSendResult SendWol(const ZvTarget& t, const std::string& persistentDir) {
 }  // namespace
 
 const ZvTarget* ZvDeviceTransport::FindTarget(const ZvProject* project, const std::string& id) {
-  if (!project) return nullptr;
-  for (const auto& t : project->targets)
-    if (t.id == id) return &t;
-  return nullptr;
+  return project ? project->FindTarget(id) : nullptr;
 }
 
 std::string ZvDeviceTransport::ParseData(std::string_view data, std::string_view fmt) {

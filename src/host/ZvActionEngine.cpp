@@ -128,18 +128,10 @@ void ZvActionEngine::HandleLocalEvent(const std::string& widgetId, const std::st
   const ActionList* list = ZvLookup::ActionsFor(*trigger, eventName);
   // An unnamed widget never borrows another widget's actions: decorations are often unnamed.
   if ((!list || list->empty()) && !Trim(trigger->name).empty()) {
-    for (const auto& p : project->pages) {
-      for (const auto& wp : Ref(p).widgets) {
-        const ZvWidget& w = Ref(wp);
-        if (w.id == trigger->id || w.name != trigger->name) continue;
-        const ActionList* other = ZvLookup::ActionsFor(w, eventName);
-        if (!other || other->empty()) continue;
-        ZvHost::DiagRun("⚠ id 不一致，按名字兜底：" + trigger->name + " (" + trigger->id + " → " + w.id + ")");
-        trigger = &w;
-        list = other;
-        break;
-      }
-      if (list && !list->empty()) break;
+    if (const ZvWidget* w = project->FirstNamedWithList(trigger->name, eventName, trigger->id)) {
+      ZvHost::DiagRun("⚠ id 不一致，按名字兜底：" + trigger->name + " (" + trigger->id + " → " + w->id + ")");
+      trigger = w;
+      list = ZvLookup::ActionsFor(*w, eventName);
     }
   }
 

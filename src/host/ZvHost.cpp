@@ -25,8 +25,6 @@
 #include "platform/sys/WorkerPool.h"
 #include "platform/text/Utf8.h"
 
-using zvlookup::Ref;
-
 namespace {
 constexpr int kListenBacklog = 16;
 
@@ -102,6 +100,7 @@ void ZvHost::Start() {
 
 void ZvHost::Stop() {
   SaveSettings();
+  _store.FlushSettings();
   // Delays, run targets and command-set steps still queued are dropped from here on.
   _life->Stop();
   _main.Close();
@@ -206,8 +205,8 @@ bool ZvHost::LoadSettings() {
 void ZvHost::SaveSettings() {
   // Also before Start (a host stopped without starting): never the working folder.
   ResolveDataDir();
-  std::string err;
-  if (!_store.WriteSettings(CurrentPageId, _echoViewOn, &err)) ZvLog::W("{0}", "设置保存失败: " + err);
+  // The UI thread never waits on the disk: the writer keeps only the latest settings.
+  _store.QueueSettings(CurrentPageId, _echoViewOn);
 }
 
 void ZvHost::LoadLocalProject() {
@@ -260,6 +259,8 @@ void ZvHost::ApplyProjectOnMain(std::shared_ptr<const ZvProject> project, const 
 
 void ZvHost::SetCurrentPage(const std::string& pageId) {
   SetCurrentPageId(pageId);
+  // Its buttons can be clicked from now on: their sounds load off the UI thread.
+  PrepareSoundsOf(pageId);
   if (pageId.empty() || IsOverlayPage(pageId) || pageId == _lastPage) return;
   _lastPage = pageId;
   SaveSettings();
@@ -289,6 +290,7 @@ std::string ZvHost::HomePageId() const {
 }
 
 void ZvHost::NotePopupOpened(const std::string& pageId) {
+  PrepareSoundsOf(pageId);
   if (std::find(_popupStack.begin(), _popupStack.end(), pageId) == _popupStack.end()) _popupStack.push_back(pageId);
 }
 
@@ -356,20 +358,30 @@ int ZvHost::CountRunActions() const {
   return project ? ZvLookup::CountRunActions(*project) : 0;
 }
 
+std::string ZvHost::SoundPathOf(const ZvProject* project, const ZvWidget& widget) const {
+  if (widget.sound.empty()) return {};
+  std::string ext = "wav";
+  if (const ZvAssetMeta* meta = project ? project->AssetOf(widget.sound) : nullptr; meta && !meta->ext.empty())
+    ext = meta->ext;
+  // Only a plain file name may name a file in the asset folder.
+  std::string file = widget.sound + "." + ext;
+  if (!platform::IsPlainFileName(file)) return {};
+  return platform::JoinPath(AssetsDir(), file);
+}
+
 void ZvHost::PlayWidgetSound(const ZvWidget* widget) {
   if (!widget || widget->sound.empty()) return;
-  std::string ext = "wav";
-  if (auto project = Project()) {
-    for (const auto& [hash, meta] : project->assets)
-      if (hash == widget->sound) {
-        if (!Ref(meta).ext.empty()) ext = Ref(meta).ext;
-        break;
-      }
-  }
-  // Only a plain file name may name a file in the asset folder.
-  std::string file = widget->sound + "." + ext;
-  if (!platform::IsPlainFileName(file)) return;
-  _sound->PlayFile(platform::JoinPath(AssetsDir(), file), widget->soundVolume);
+  const std::string path = SoundPathOf(Project().get(), *widget);
+  if (!path.empty()) _sound->PlayFile(path, widget->soundVolume);
+}
+
+void ZvHost::PrepareSoundsOf(const std::string& pageId) {
+  auto project = Project();
+  const ZvPage* page = project && !pageId.empty() ? project->PageById(pageId) : nullptr;
+  if (!page) return;
+  for (const ZvWidget& w : page->widgets)
+    if (!w.sound.empty())
+      if (const std::string path = SoundPathOf(project.get(), w); !path.empty()) _sound->Prepare(path);
 }
 
 std::shared_ptr<const ZvWidget> ZvHost::FirstVxPlayer() const {

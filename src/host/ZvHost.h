@@ -102,7 +102,7 @@ class ZvHost {
   // The worker pool (and timer) that device I/O, delays and command sets run on.
   platform::Scheduler& Pool() const { return _pool; }
 
-  // Lifecycle, UI thread.
+  // Lifecycle, UI thread. Stop returns once the last settings are on disk.
   void Start();
   void Stop();
   void Tick();
@@ -129,6 +129,7 @@ class ZvHost {
 
   // Files.
   bool LoadSettings();
+  // Queues settings.json for the background writer; Stop waits for it.
   void SaveSettings();
   void LoadLocalProject();
   std::string ProjectJsonPath() const;
@@ -182,6 +183,7 @@ class ZvHost {
   std::shared_ptr<const ZvWidget> FindWidgetById(const std::string& widgetId) const;
   std::shared_ptr<const ActionList> ClickActionsOf(const std::string& pageId, const std::string& widgetId) const;
   int CountRunActions() const;
+  // Plays the widget's click sound if it is loaded (it starts loading otherwise). UI thread.
   void PlayWidgetSound(const ZvWidget* widget);
   std::shared_ptr<const ZvWidget> FirstVxPlayer() const;
   int VxWinOf(const ZvWidget* player) const;
@@ -196,6 +198,10 @@ class ZvHost {
   void SetProject(std::shared_ptr<const ZvProject> project);
   // Sets CurrentPageId and its snapshot. UI thread.
   void SetCurrentPageId(const std::string& pageId);
+  // The file of the widget's click sound in the asset folder, "" when it has none.
+  std::string SoundPathOf(const ZvProject* project, const ZvWidget& widget) const;
+  // Starts loading the click sounds of the page's widgets. UI thread.
+  void PrepareSoundsOf(const std::string& pageId);
   // Sets dataDir to "Zelvane" in the persistent data folder when it is empty.
   void ResolveDataDir();
   const std::shared_ptr<ZvHostLife>& Life() const { return _life; }

@@ -1,8 +1,11 @@
-// Reads and writes settings.json and project.json in the host's data folder.
+// Reads settings.json and project.json in the host's data folder and queues settings.json for
+// the background writer.
 #include "host/ZvHostStore.h"
 
 #include "model/ZvJson.h"
+#include "model/ZvLog.h"
 #include "model/ZvProject.h"
+#include "platform/sys/BackgroundWriter.h"
 #include "platform/sys/Files.h"
 
 std::string ZvHostStore::SettingsPath() const { return platform::JoinPath(_dataDir, "settings.json"); }
@@ -33,14 +36,21 @@ std::optional<ZvHostStore::Settings> ZvHostStore::ReadSettings(std::string* err)
   return s;
 }
 
-bool ZvHostStore::WriteSettings(const std::string& lastPage, bool echoView, std::string* err) const {
-  if (!platform::EnsureDir(_dataDir, err)) return false;
+std::string ZvHostStore::SettingsText(const std::string& lastPage, bool echoView) {
   Json j = Json::object();
   j["lastPage"] = lastPage;
   j["echoView"] = echoView;
-  std::string text = j.dump(2, ' ', false, Json::error_handler_t::replace);
-  return platform::AtomicWriteFile(SettingsPath(), text, err);
+  return j.dump(2, ' ', false, Json::error_handler_t::replace);
 }
+
+void ZvHostStore::QueueSettings(const std::string& lastPage, bool echoView) const {
+  platform::BackgroundWriter::Shared().Write(SettingsPath(), SettingsText(lastPage, echoView),
+                                             [](bool ok, const std::string& err) {
+                                               if (!ok) ZvLog::W("{0}", "设置保存失败: " + err);
+                                             });
+}
+
+void ZvHostStore::FlushSettings() const { platform::BackgroundWriter::Shared().Flush(SettingsPath()); }
 
 bool ZvHostStore::ReadProject(StoredProject* out, std::string* err) const {
   auto text = platform::ReadFile(ProjectJsonPath(), err);

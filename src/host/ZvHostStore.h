@@ -35,8 +35,13 @@ class ZvHostStore {
   bool HasSettings() const;
   // Reads settings.json; none with a reason when it cannot be read or is not a JSON object.
   std::optional<Settings> ReadSettings(std::string* err) const;
-  // Writes settings.json as indented JSON, replacing it atomically (owner-only).
-  bool WriteSettings(const std::string& lastPage, bool echoView, std::string* err) const;
+  // The text of settings.json: indented JSON.
+  static std::string SettingsText(const std::string& lastPage, bool echoView);
+  // Hands settings.json to the background writer (atomic, owner-only, the folder created when
+  // missing) and returns at once; a failure logs the warning on the writer's thread.
+  void QueueSettings(const std::string& lastPage, bool echoView) const;
+  // Waits until the settings queued so far are on disk (or failed).
+  void FlushSettings() const;
 
   bool HasProject() const;
   // Reads and models project.json. False with a reason on failure; out->json is filled as soon

@@ -1,13 +1,11 @@
-// Project-wide lookups: first match in document order, pages first, then widgets.
+// Project-wide lookups: first match in document order, pages first, then widgets; the ones by id
+// go through the project's indexes.
 #include "host/ZvLookup.h"
 
 using zvlookup::Ref;
 
 const ZvWidget* ZvLookup::FindWidget(const ZvProject& project, const std::string& widgetId) {
-  for (const auto& p : project.pages)
-    for (const auto& w : Ref(p).widgets)
-      if (Ref(w).id == widgetId) return &Ref(w);
-  return nullptr;
+  return project.FindWidget(widgetId);
 }
 
 const std::vector<ZvAction>* ZvLookup::ActionsFor(const ZvWidget& widget, const std::string& event) {
@@ -18,14 +16,8 @@ const std::vector<ZvAction>* ZvLookup::ActionsFor(const ZvWidget& widget, const 
 
 const std::vector<ZvAction>* ZvLookup::ClickActionsOf(const ZvProject& project, const std::string& pageId,
                                                       const std::string& widgetId) {
-  if (widgetId.empty()) return nullptr;
-  for (const auto& p : project.pages) {
-    const ZvPage& page = Ref(p);
-    if (!pageId.empty() && page.id != pageId) continue;
-    for (const auto& w : page.widgets)
-      if (Ref(w).id == widgetId) return ActionsFor(Ref(w), "click");
-  }
-  return nullptr;
+  const ZvWidget* w = project.FindWidgetOn(pageId, widgetId);
+  return w ? ActionsFor(*w, "click") : nullptr;
 }
 
 int ZvLookup::CountRunActions(const ZvProject& project) {
@@ -39,9 +31,7 @@ int ZvLookup::CountRunActions(const ZvProject& project) {
 }
 
 const ZvPage* ZvLookup::FindPage(const ZvProject& project, const std::string& pageId) {
-  for (const auto& p : project.pages)
-    if (Ref(p).id == pageId) return &Ref(p);
-  return nullptr;
+  return project.PageById(pageId);
 }
 
 const ZvWidget* ZvLookup::FirstVxPlayer(const ZvProject& project) {
@@ -52,8 +42,5 @@ const ZvWidget* ZvLookup::FirstVxPlayer(const ZvProject& project) {
 }
 
 const ZvCmdSet* ZvLookup::FindCmdSet(const ZvProject& project, const std::string& setId) {
-  if (setId.empty()) return nullptr;
-  for (const auto& s : project.cmdSets)
-    if (Ref(s).id == setId) return &Ref(s);
-  return nullptr;
+  return project.FindCmdSet(setId);
 }

@@ -6,8 +6,11 @@
 class ZvSoundSeam {
  public:
   virtual ~ZvSoundSeam() = default;
-  // Plays the sound file once at the volume; true when it plays. UI thread.
+  // Plays the sound file once at the volume; true when it plays. UI thread, never waiting on the
+  // disk or a decoder: a sound that is not loaded yet starts loading and this click is silent.
   virtual bool PlayFile(const std::string& path, float volume) = 0;
+  // Starts loading the sound file off the UI thread, for a page about to take clicks. UI thread.
+  virtual void Prepare(const std::string&) {}
 };
 
 class ZvNullSoundSeam : public ZvSoundSeam {

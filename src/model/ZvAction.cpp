@@ -1,6 +1,7 @@
 // The action reader with its "vxctl", "wol" and "vxSeek" rules, and the run targets.
 #include "model/ZvAction.h"
 
+#include "model/ZvMembers.h"
 #include "model/ZvProject.h"
 #include "model/ZvReadFault.h"
 #include "platform/text/Number.h"
@@ -9,9 +10,9 @@ namespace {
 
 // "vxSeek": null or missing -1; a number its value; a boolean 1 or 0; a numeric string its
 // number; anything else fails the read.
-double ReadSeek(const Json& o) {
-  const auto it = o.find("vxSeek");
-  if (it == o.end() || it->is_null()) return -1;
+double ReadSeek(const ZvMembers& o) {
+  const Json* it = o.Find("vxSeek");
+  if (!it || it->is_null()) return -1;
   if (it->is_number()) return it->get<double>();
   if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
   if (it->is_string()) {
@@ -23,57 +24,58 @@ double ReadSeek(const Json& o) {
 }  // namespace
 
 ZvRunTarget ZvRunTarget::FromJObject(const Json& o) {
+  const ZvMembers m(&o);
   ZvRunTarget t;
-  t.page = ZvProject::S(&o, "page", t.page);
-  t.widget = ZvProject::S(&o, "widget", t.widget);
-  t.delayMs = ZvProject::I(&o, "ms", t.delayMs);
+  ZvProject::ReadS(m, "page", t.page);
+  ZvProject::ReadS(m, "widget", t.widget);
+  ZvProject::ReadI(m, "ms", t.delayMs);
   return t;
 }
 
 ZvAction ZvAction::FromJObject(const Json& o) {
   if (!o.is_object()) throw ZvReadFault("an action element is not an object");
   using P = ZvProject;
-  const Json* j = &o;
+  const ZvMembers j(&o);
   ZvAction a;
-  a.kind = P::S(j, "kind", a.kind);
-  a.targetId = P::S(j, "target", a.targetId);
-  a.data = P::S(j, "data", a.data);
-  a.format = P::S(j, "format", a.format);
-  a.valuePercent = P::B(j, "valuePercent", a.valuePercent);
-  a.pageId = P::S(j, "page", a.pageId);
-  a.delayMs = P::I(j, "ms", a.delayMs);
-  a.echoClientId = P::S(j, "client", a.echoClientId);
-  a.echoWidgetId = P::S(j, "echoWidget", a.echoWidgetId);
-  a.echoCmd = P::S(j, "cmd", a.echoCmd);
-  a.echoQuality = P::I(j, "quality", a.echoQuality);
-  a.echoMaxFps = P::I(j, "maxFps", a.echoMaxFps);
-  a.wolMac = P::S(j, "mac", a.wolMac);
-  a.wolIp = P::S(j, "ip", a.wolIp);
-  a.pjIp = P::S(j, "pjip", a.pjIp);
-  a.pjOn = P::B(j, "pjon", a.pjOn);
-  a.pjPwd = P::S(j, "pjpwd", a.pjPwd);
-  a.sysIp = P::S(j, "sysip", a.sysIp);
-  a.sysOp = P::S(j, "sysop", a.sysOp);
-  a.sysStep = P::I(j, "sysstep", a.sysStep);
-  a.sysMac = P::S(j, "sysmac", a.sysMac);
-  a.swTarget = P::S(j, "swid", a.swTarget);
-  a.vxAct = P::S(j, "vxAct", a.vxAct);
-  a.vxOwner = P::S(j, "vxOw2", a.vxOwner);
+  P::ReadS(j, "kind", a.kind);
+  P::ReadS(j, "target", a.targetId);
+  P::ReadS(j, "data", a.data);
+  P::ReadS(j, "format", a.format);
+  P::ReadB(j, "valuePercent", a.valuePercent);
+  P::ReadS(j, "page", a.pageId);
+  P::ReadI(j, "ms", a.delayMs);
+  P::ReadS(j, "client", a.echoClientId);
+  P::ReadS(j, "echoWidget", a.echoWidgetId);
+  P::ReadS(j, "cmd", a.echoCmd);
+  P::ReadI(j, "quality", a.echoQuality);
+  P::ReadI(j, "maxFps", a.echoMaxFps);
+  P::ReadS(j, "mac", a.wolMac);
+  P::ReadS(j, "ip", a.wolIp);
+  P::ReadS(j, "pjip", a.pjIp);
+  P::ReadB(j, "pjon", a.pjOn);
+  P::ReadS(j, "pjpwd", a.pjPwd);
+  P::ReadS(j, "sysip", a.sysIp);
+  P::ReadS(j, "sysop", a.sysOp);
+  P::ReadI(j, "sysstep", a.sysStep);
+  P::ReadS(j, "sysmac", a.sysMac);
+  P::ReadS(j, "swid", a.swTarget);
+  P::ReadS(j, "vxAct", a.vxAct);
+  P::ReadS(j, "vxOw2", a.vxOwner);
   if (a.kind == "vxctl" && a.vxAct.empty()) a.vxAct = "pause";
-  a.vxSeekPct = ReadSeek(o);
-  a.swVis = P::I(j, "swvis", a.swVis);
-  a.swEn = P::I(j, "swen", a.swEn);
-  a.swTab = P::S(j, "swtab", a.swTab);
+  a.vxSeekPct = ReadSeek(j);
+  P::ReadI(j, "swvis", a.swVis);
+  P::ReadI(j, "swen", a.swEn);
+  P::ReadS(j, "swtab", a.swTab);
   if (a.kind == "wol") {
     a.kind = "sysctl";
     a.sysOp = "wake";
     if (a.sysIp.empty()) a.sysIp = a.wolIp;
     if (a.sysMac.empty()) a.sysMac = a.wolMac;
   }
-  a.cmdSetId = P::S(j, "cmdset", a.cmdSetId);
-  a.cmdNodeId = P::S(j, "cmdnode", a.cmdNodeId);
-  a.cmdGroupId = P::S(j, "cmdgrp", a.cmdGroupId);
-  if (const auto it = o.find("targets"); it != o.end() && it->is_array()) {
+  P::ReadS(j, "cmdset", a.cmdSetId);
+  P::ReadS(j, "cmdnode", a.cmdNodeId);
+  P::ReadS(j, "cmdgrp", a.cmdGroupId);
+  if (const Json* it = j.Find("targets"); it && it->is_array()) {
     for (const Json& e : *it) {
       if (!e.is_object()) continue;
       ZvRunTarget t = ZvRunTarget::FromJObject(e);

@@ -1,54 +1,69 @@
 // The command-set reader and its graph queries.
 #include "model/ZvCmdSet.h"
 
+#include "model/ZvMembers.h"
 #include "model/ZvProject.h"
 
 ZvCmdSet ZvCmdSet::FromJObject(const Json& o) {
   using P = ZvProject;
   ZvCmdSet s;
   if (!o.is_object()) return s;
-  s.id = P::S(&o, "id", s.id);
-  s.name = P::S(&o, "name", s.name);
-  if (const auto it = o.find("groups"); it != o.end() && it->is_array()) {
-    for (const Json& e : *it) {
+  const ZvMembers j(&o);
+  P::ReadS(j, "id", s.id);
+  P::ReadS(j, "name", s.name);
+  if (const Json* list = j.Find("groups"); list && list->is_array()) {
+    for (const Json& e : *list) {
       if (!e.is_object()) continue;
+      const ZvMembers m(&e);
       ZvInstrGroup g;
-      g.id = P::S(&e, "id", g.id);
+      P::ReadS(m, "id", g.id);
       if (g.id.empty()) continue;
-      g.name = P::S(&e, "name", g.name);
+      P::ReadS(m, "name", g.name);
       s.groups.push_back(std::move(g));
     }
   }
-  if (const auto it = o.find("nodes"); it != o.end() && it->is_array()) {
-    for (const Json& e : *it) {
+  if (const Json* list = j.Find("nodes"); list && list->is_array()) {
+    for (const Json& e : *list) {
       if (!e.is_object()) continue;
+      const ZvMembers m(&e);
       ZvInstrNode n;
-      n.id = P::S(&e, "id", n.id);
+      P::ReadS(m, "id", n.id);
       if (n.id.empty()) continue;
-      n.title = P::S(&e, "title", n.title);
-      n.x = P::F(&e, "x", n.x);
-      n.y = P::F(&e, "y", n.y);
-      n.grp = P::S(&e, "grp", n.grp);
-      if (const auto act = e.find("act"); act != e.end() && act->is_object()) n.act = ZvAction::FromJObject(*act);
+      P::ReadS(m, "title", n.title);
+      P::ReadF(m, "x", n.x);
+      P::ReadF(m, "y", n.y);
+      P::ReadS(m, "grp", n.grp);
+      if (const Json* act = m.Find("act"); act && act->is_object()) n.act = ZvAction::FromJObject(*act);
       s.nodes.push_back(std::move(n));
     }
   }
-  if (const auto it = o.find("edges"); it != o.end() && it->is_array()) {
-    for (const Json& e : *it) {
+  if (const Json* list = j.Find("edges"); list && list->is_array()) {
+    for (const Json& e : *list) {
       if (!e.is_object()) continue;
+      const ZvMembers m(&e);
       ZvInstrEdge ed;
-      ed.from = P::S(&e, "from", ed.from);
-      ed.to = P::S(&e, "to", ed.to);
-      ed.delayMs = P::I(&e, "ms", ed.delayMs);
+      P::ReadS(m, "from", ed.from);
+      P::ReadS(m, "to", ed.to);
+      P::ReadI(m, "ms", ed.delayMs);
       if (ed.from.empty() || ed.to.empty()) continue;
       s.edges.push_back(std::move(ed));
     }
   }
+  s.Reindex();
   return s;
+}
+
+void ZvCmdSet::Reindex() {
+  _nodeIndex.Build(nodes.size(), [&](uint32_t i) { return i < nodes.size() ? &nodes[i].id : nullptr; });
+  _groupIndex.Build(groups.size(), [&](uint32_t i) { return i < groups.size() ? &groups[i].id : nullptr; });
 }
 
 const ZvInstrNode* ZvCmdSet::FindNode(const std::string& nodeId) const {
   if (nodeId.empty()) return nullptr;
+  if (_nodeIndex.Built()) {
+    const uint32_t e = _nodeIndex.First(nodeId, [&](uint32_t i) { return i < nodes.size() ? &nodes[i].id : nullptr; });
+    return e == ZvKeyIndex::kNone ? nullptr : &nodes[e];
+  }
   for (const ZvInstrNode& n : nodes)
     if (n.id == nodeId) return &n;
   return nullptr;
@@ -56,6 +71,11 @@ const ZvInstrNode* ZvCmdSet::FindNode(const std::string& nodeId) const {
 
 const ZvInstrGroup* ZvCmdSet::FindGroup(const std::string& groupId) const {
   if (groupId.empty()) return nullptr;
+  if (_groupIndex.Built()) {
+    const uint32_t e =
+        _groupIndex.First(groupId, [&](uint32_t i) { return i < groups.size() ? &groups[i].id : nullptr; });
+    return e == ZvKeyIndex::kNone ? nullptr : &groups[e];
+  }
   for (const ZvInstrGroup& g : groups)
     if (g.id == groupId) return &g;
   return nullptr;

@@ -6,6 +6,7 @@
 
 #include "model/ZvAction.h"
 #include "model/ZvJson.h"
+#include "model/ZvKeyIndex.h"
 
 struct ZvInstrNode {
   std::string id;     // "id" (elements without one are skipped)
@@ -37,8 +38,12 @@ struct ZvCmdSet {
   std::vector<ZvInstrEdge> edges;
   std::vector<ZvInstrGroup> groups;
 
-  // Reads one command set; skips what it cannot use. Throws ZvReadFault only through node actions.
+  // Reads one command set and indexes its nodes and groups; skips what it cannot use. Throws
+  // ZvReadFault only through node actions.
   static ZvCmdSet FromJObject(const Json& o);
+  // Builds the indexes of nodes and groups by id; a set never indexed is searched in order, one
+  // edited after indexing must be indexed again.
+  void Reindex();
 
   // First node / group with that id; nullptr for an empty id or when none matches.
   const ZvInstrNode* FindNode(const std::string& nodeId) const;
@@ -48,4 +53,8 @@ struct ZvCmdSet {
   // Ids of the group's nodes, in order, that are not "start" nodes and have no incoming inner edge.
   std::vector<std::string> GroupEntryNodes(const std::string& groupId) const;
   bool operator==(const ZvCmdSet&) const = default;
+
+ private:
+  ZvKeyIndex _nodeIndex;
+  ZvKeyIndex _groupIndex;
 };

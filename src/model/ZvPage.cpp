@@ -7,17 +7,13 @@
 #include <unordered_set>
 
 #include "model/ZvLog.h"
+#include "model/ZvMembers.h"
 #include "model/ZvProject.h"
 #include "model/ZvReadFault.h"
 
 namespace {
 
 using P = ZvProject;
-
-const Json* Member(const Json& o, const char* key) {
-  const auto it = o.find(key);
-  return it == o.end() ? nullptr : &*it;
-}
 
 // "wg_" + 8 upper-case hex digits of a fresh random identifier.
 std::string NewLabelId() {
@@ -45,13 +41,14 @@ void Migrate(std::vector<ZvWidget>& widgets) {
     if (removed > 0) ZvLog::I("迁移：删掉 {0} 个滑块残留的「数值」子控件（滑块已声明不要）", removed);
   }
 
+  // Parents of the labels in the list, the labels added below included.
+  std::unordered_set<std::string> labelled;
+  for (const ZvWidget& w : widgets)
+    if (w.type == "label") labelled.insert(w.parentId);
   const size_t count = widgets.size();
   for (size_t i = 0; i < count; ++i) {
     if (widgets[i].type != "slider" || !widgets[i].valueLabel) continue;
-    const std::string& sliderId = widgets[i].id;
-    const bool hasLabel = std::any_of(widgets.begin(), widgets.end(),
-                                      [&](const ZvWidget& w) { return w.type == "label" && w.parentId == sliderId; });
-    if (hasLabel) continue;
+    if (!labelled.insert(widgets[i].id).second) continue;
     ZvWidget label;
     label.id = NewLabelId();
     label.type = "label";
@@ -91,64 +88,76 @@ std::vector<ZvAction> ReadActionList(const Json& list) {
 
 ZvPage ZvPage::FromJObject(const Json& o) {
   if (!o.is_object()) throw ZvReadFault("a pages element is not an object");
-  const Json* j = &o;
+  const ZvMembers j(&o);
   ZvPage p;
-  p.id = P::S(j, "id", p.id);
-  p.name = P::S(j, "name", p.name);
-  p.isHome = P::B(j, "isHome", p.isHome);
-  const Json* overlay = Member(o, "overlay");
-  const Json* isOverlay = Member(o, "isOverlay");
+  P::ReadS(j, "id", p.id);
+  P::ReadS(j, "name", p.name);
+  P::ReadB(j, "isHome", p.isHome);
+  const Json* overlay = j.Find("overlay");
+  const Json* isOverlay = j.Find("isOverlay");
   if (overlay && overlay->is_boolean())
     p.isOverlay = overlay->get<bool>();
   else if (isOverlay && isOverlay->is_boolean())
     p.isOverlay = isOverlay->get<bool>();
-  p.overlayW = P::I(j, "overlayW", p.overlayW);
-  p.overlayH = P::I(j, "overlayH", p.overlayH);
-  p.overlayX = P::I(j, "overlayX", p.overlayX);
-  p.overlayY = P::I(j, "overlayY", p.overlayY);
-  p.overlayDim = P::I(j, "overlayDim", p.overlayDim);
-  p.closeOnDim = P::B(j, "closeOnDim", p.closeOnDim);
-  p.passThrough = P::B(j, "passThrough", p.passThrough);
-  p.parentPageId = P::S(j, "parentPageId", p.parentPageId);
-  p.borderWidth = P::F(j, "borderWidth", p.borderWidth);
-  p.borderColor = P::S(j, "borderColor", p.borderColor);
-  p.radius = P::F(j, "radius", p.radius);
-  if (const Json* bg = Member(o, "bg"); bg && bg->is_object()) {
-    p.bgType = P::S(bg, "type", p.bgType);
-    p.bgColor = P::S(bg, "color", p.bgColor);
-    p.bgImage = P::S(bg, "image", p.bgImage);
-    p.bgFit = P::S(bg, "fit", p.bgFit);
+  P::ReadI(j, "overlayW", p.overlayW);
+  P::ReadI(j, "overlayH", p.overlayH);
+  P::ReadI(j, "overlayX", p.overlayX);
+  P::ReadI(j, "overlayY", p.overlayY);
+  P::ReadI(j, "overlayDim", p.overlayDim);
+  P::ReadB(j, "closeOnDim", p.closeOnDim);
+  P::ReadB(j, "passThrough", p.passThrough);
+  P::ReadS(j, "parentPageId", p.parentPageId);
+  P::ReadF(j, "borderWidth", p.borderWidth);
+  P::ReadS(j, "borderColor", p.borderColor);
+  P::ReadF(j, "radius", p.radius);
+  if (const Json* bgObj = j.Find("bg"); bgObj && bgObj->is_object()) {
+    const ZvMembers bg(bgObj);
+    P::ReadS(bg, "type", p.bgType);
+    P::ReadS(bg, "color", p.bgColor);
+    P::ReadS(bg, "image", p.bgImage);
+    P::ReadS(bg, "fit", p.bgFit);
     p.bgOpacity = std::clamp(P::I(bg, "opacity", p.bgOpacity), 0, 100);
   }
-  if (const Json* widgets = Member(o, "widgets"); widgets && widgets->is_array()) {
+  if (const Json* widgets = j.Find("widgets"); widgets && widgets->is_array()) {
     p.widgets.reserve(widgets->size() + 4);
-    for (const Json& e : *widgets) p.widgets.push_back(ZvWidget::FromJObject(e));
+    for (const Json& e : *widgets) ZvWidget::ReadInto(e, p.widgets.emplace_back());
   }
-  if (const Json* tabs = Member(o, "tabs"); tabs && tabs->is_array()) {
+  if (const Json* tabs = j.Find("tabs"); tabs && tabs->is_array()) {
     for (const Json& e : *tabs) {
       if (e.is_null()) continue;
       if (!e.is_object()) throw ZvReadFault("a tabs element is not an object");
+      const ZvMembers m(&e);
       ZvPageTab t;
-      t.id = P::S(&e, "id", t.id);
+      P::ReadS(m, "id", t.id);
       if (t.id.empty()) continue;
-      t.title = P::S(&e, "title", t.title);
-      t.owner = P::S(&e, "own", t.owner);
-      t.contentDir = P::S(&e, "contentDir", t.contentDir);
-      t.contentH = P::F(&e, "ch", t.contentH);
-      t.padT = P::F(&e, "padT", t.padT);
-      t.padR = P::F(&e, "padR", t.padR);
-      t.padB = P::F(&e, "padB", t.padB);
-      t.padL = P::F(&e, "padL", t.padL);
-      if (const Json* acts = Member(e, "acts"); acts && acts->is_array()) t.acts = ReadActionList(*acts);
+      P::ReadS(m, "title", t.title);
+      P::ReadS(m, "own", t.owner);
+      P::ReadS(m, "contentDir", t.contentDir);
+      P::ReadF(m, "ch", t.contentH);
+      P::ReadF(m, "padT", t.padT);
+      P::ReadF(m, "padR", t.padR);
+      P::ReadF(m, "padB", t.padB);
+      P::ReadF(m, "padL", t.padL);
+      if (const Json* acts = m.Find("acts"); acts && acts->is_array()) t.acts = ReadActionList(*acts);
       p.tabs.push_back(std::move(t));
     }
   }
-  if (const Json* enter = Member(o, "onEnter"); enter && enter->is_array()) p.onEnter = ReadActionList(*enter);
+  if (const Json* enter = j.Find("onEnter"); enter && enter->is_array()) p.onEnter = ReadActionList(*enter);
   Migrate(p.widgets);
+  p.Reindex();
   return p;
 }
 
-const ZvWidget* ZvPage::WidgetOnPage(const std::string& widgetId) const {
+void ZvPage::Reindex() {
+  _widgetIndex.Build(widgets.size(), [&](uint32_t i) { return i < widgets.size() ? &widgets[i].id : nullptr; });
+}
+
+const ZvWidget* ZvPage::WidgetOnPage(std::string_view widgetId) const {
+  if (_widgetIndex.Built()) {
+    const uint32_t e =
+        _widgetIndex.First(widgetId, [&](uint32_t i) { return i < widgets.size() ? &widgets[i].id : nullptr; });
+    return e == ZvKeyIndex::kNone ? nullptr : &widgets[e];
+  }
   for (const ZvWidget& w : widgets)
     if (w.id == widgetId) return &w;
   return nullptr;

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "model/ZvAction.h"
 #include "model/ZvJson.h"
+#include "model/ZvKeyIndex.h"
 #include "model/ZvWidget.h"
 
 // One tab of a tab bar.
@@ -86,11 +88,15 @@ struct ZvPage {
     bool operator==(const ContentWin&) const = default;
   };
 
-  // Reads one page object with its migrations. Throws ZvReadFault on a fault of the page.
+  // Reads one page object with its migrations and indexes its widgets. Throws ZvReadFault on a
+  // fault of the page.
   static ZvPage FromJObject(const Json& o);
+  // Builds the index of the widgets by id; a page never indexed is searched in order, one edited
+  // after indexing must be indexed again.
+  void Reindex();
 
   // First page widget with that id (nullptr when none; an empty id matches an empty id).
-  const ZvWidget* WidgetOnPage(const std::string& widgetId) const;
+  const ZvWidget* WidgetOnPage(std::string_view widgetId) const;
 
   // Tab queries (first match in document order everywhere).
   int TabIndexOf(const std::string& tabId) const;
@@ -127,4 +133,6 @@ struct ZvPage {
   struct FollowMemo;
   bool WidgetInTabWalk(const ZvWidget* w, const ZvTabChoice* act, FollowMemo& memo) const;
   bool WidgetInTabSelfWalk(const ZvWidget* w, const ZvTabChoice* act, FollowMemo& memo) const;
+
+  ZvKeyIndex _widgetIndex;
 };

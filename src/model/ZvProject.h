@@ -1,6 +1,7 @@
 // The whole project: pages, targets, command sets and assets, with its reader and lookups.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,8 +10,12 @@
 
 #include "model/ZvCmdSet.h"
 #include "model/ZvJson.h"
+#include "model/ZvKeyIndex.h"
 #include "model/ZvPage.h"
 #include "model/ZvWidget.h"
+
+class ZvMembers;
+struct ZvKey;
 
 // One device target.
 struct ZvTarget {
@@ -62,20 +67,66 @@ struct ZvProject {
   static int I(const Json* obj, const char* key, int def);
   static float F(const Json* obj, const char* key, float def);
   static bool B(const Json* obj, const char* key, bool def);
+  // The same getters over the members of one object, for readers that look up many of its keys.
+  static std::string S(const ZvMembers& obj, ZvKey key, const std::string& def);
+  static int I(const ZvMembers& obj, ZvKey key, int def);
+  static float F(const ZvMembers& obj, ZvKey key, float def);
+  static bool B(const ZvMembers& obj, ZvKey key, bool def);
+  // field = S(obj, key, field) and so on, without copying the field when the key is missing.
+  static void ReadS(const ZvMembers& obj, ZvKey key, std::string& field);
+  static void ReadI(const ZvMembers& obj, ZvKey key, int& field);
+  static void ReadF(const ZvMembers& obj, ZvKey key, float& field);
+  static void ReadB(const ZvMembers& obj, ZvKey key, bool& field);
+
+  // Builds the lookup indexes over the lists; FromJObject does it once. A project that was never
+  // indexed is searched in list order; one edited after indexing must be indexed again.
+  void Reindex();
 
   // First page with exactly that id, or nullptr.
   const ZvPage* PageById(const std::string& pageId) const;
   // Id of the first page with isHome, else of the first page, else "".
   std::string HomePageId() const;
   // First widget with that id over the pages in order; an empty id matches an empty widget id.
-  const ZvWidget* FindWidget(const std::string& widgetId) const;
+  const ZvWidget* FindWidget(std::string_view widgetId) const;
   // As FindWidget, but nullptr for an empty id.
-  const ZvWidget* FindWidgetById(const std::string& widgetId) const;
+  const ZvWidget* FindWidgetById(std::string_view widgetId) const;
   // First target with exactly that id (an empty id matches an empty target id), or nullptr.
   const ZvTarget* FindTarget(const std::string& targetId) const;
   // First command set with that id; nullptr for an empty id.
   const ZvCmdSet* FindCmdSet(const std::string& setId) const;
   // Asset entry by hash, or nullptr.
   const ZvAssetMeta* AssetOf(const std::string& hash) const;
+  // First widget with that id on the pages whose id is pageId (all pages when it is empty): the
+  // first such page that holds one decides. nullptr for an empty widget id.
+  const ZvWidget* FindWidgetOn(const std::string& pageId, const std::string& widgetId) const;
+  // First widget over the pages in order that has this name, an id other than exceptId and a
+  // non-empty action list for the event.
+  const ZvWidget* FirstNamedWithList(const std::string& name, const std::string& event,
+                                     const std::string& exceptId) const;
   bool operator==(const ZvProject&) const = default;
+
+ private:
+  struct WidgetAt {
+    uint32_t page = 0;
+    uint32_t widget = 0;
+  };
+  // The widgets that have a non-empty list for one event, in document order, by name.
+  struct NamedIndex {
+    std::string event;
+    std::vector<WidgetAt> at;
+    ZvKeyIndex byName;
+  };
+  struct Indexes {
+    ZvKeyIndex pages;
+    ZvKeyIndex targets;
+    ZvKeyIndex cmdSets;
+    std::vector<WidgetAt> widgetAt;  // every widget, pages in order
+    ZvKeyIndex widgets;              // over widgetAt
+    std::vector<NamedIndex> named;
+    bool operator==(const Indexes&) const { return true; }
+  };
+  void IndexLists();
+  const ZvWidget* WidgetAtPos(const std::vector<WidgetAt>& at, uint32_t entry) const;
+
+  Indexes _index;
 };

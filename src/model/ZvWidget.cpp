@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "model/ZvMembers.h"
 #include "model/ZvProject.h"
 #include "model/ZvReadFault.h"
 #include "model/ZvText.h"
@@ -12,15 +13,14 @@ namespace {
 
 using P = ZvProject;
 
-const Json* ObjectMember(const Json& o, const char* key) {
-  const auto it = o.find(key);
-  return (it != o.end() && it->is_object()) ? &*it : nullptr;
+const Json* ObjectMember(const ZvMembers& o, ZvKey key) {
+  const Json* v = o.Find(key);
+  return v && v->is_object() ? v : nullptr;
 }
 
-const Json* ArrayMember(const Json* o, const char* key) {
-  if (!o) return nullptr;
-  const auto it = o->find(key);
-  return (it != o->end() && it->is_array()) ? &*it : nullptr;
+const Json* ArrayMember(const ZvMembers& o, ZvKey key) {
+  const Json* v = o.Find(key);
+  return v && v->is_array() ? v : nullptr;
 }
 
 // A float cut toward zero to an int: negative, NaN and infinite give 0, above the int range
@@ -38,45 +38,45 @@ std::string OptionPart(const Json& v) {
   return ZvJson::Dump(v);
 }
 
-void ReadStyle(const Json* s, ZvWidget& w) {
-  w.fill = P::S(s, "fill", w.fill);
-  w.fillActive = P::S(s, "fillActive", w.fillActive);
-  w.borderColor = P::S(s, "borderColor", w.borderColor);
-  w.borderWidth = P::F(s, "borderWidth", w.borderWidth);
-  w.radius = P::F(s, "radius", w.radius);
-  w.opacity = P::F(s, "opacity", w.opacity);
-  w.image = P::S(s, "image", w.image);
-  w.imageActive = P::S(s, "imageActive", w.imageActive);
-  w.imageFit = P::S(s, "imageFit", w.imageFit);
-  w.imageTint = P::F(s, "imageTint", w.imageTint);
-  w.clickAnim = P::B(s, "clickAnim", w.clickAnim);
-  w.valueLabel = P::B(s, "valueLabel", w.valueLabel);
-  w.clickScale = P::F(s, "clickScale", w.clickScale);
+void ReadStyle(const ZvMembers& s, ZvWidget& w) {
+  P::ReadS(s, "fill", w.fill);
+  P::ReadS(s, "fillActive", w.fillActive);
+  P::ReadS(s, "borderColor", w.borderColor);
+  P::ReadF(s, "borderWidth", w.borderWidth);
+  P::ReadF(s, "radius", w.radius);
+  P::ReadF(s, "opacity", w.opacity);
+  P::ReadS(s, "image", w.image);
+  P::ReadS(s, "imageActive", w.imageActive);
+  P::ReadS(s, "imageFit", w.imageFit);
+  P::ReadF(s, "imageTint", w.imageTint);
+  P::ReadB(s, "clickAnim", w.clickAnim);
+  P::ReadB(s, "valueLabel", w.valueLabel);
+  P::ReadF(s, "clickScale", w.clickScale);
   w.clickMs = CutToInt(P::F(s, "clickMs", static_cast<float>(w.clickMs)));
-  w.sound = P::S(s, "sound", w.sound);
-  w.soundVolume = P::F(s, "soundVolume", w.soundVolume);
-  w.fx = P::S(s, "fx", w.fx);
-  w.fxSpeed = P::F(s, "fxSpeed", w.fxSpeed);
-  w.fxAmount = P::F(s, "fxAmount", w.fxAmount);
-  w.text = P::S(s, "text", w.text);
-  w.textColor = P::S(s, "textColor", w.textColor);
-  w.fontSize = P::F(s, "fontSize", w.fontSize);
+  P::ReadS(s, "sound", w.sound);
+  P::ReadF(s, "soundVolume", w.soundVolume);
+  P::ReadS(s, "fx", w.fx);
+  P::ReadF(s, "fxSpeed", w.fxSpeed);
+  P::ReadF(s, "fxAmount", w.fxAmount);
+  P::ReadS(s, "text", w.text);
+  P::ReadS(s, "textColor", w.textColor);
+  P::ReadF(s, "fontSize", w.fontSize);
   const float sp = P::F(s, "sp", 0);
   if (sp != 0 && !w.text.empty()) w.text = ZvText::ApplyLetterSpacing(w.text, sp, w.fontSize);
-  w.font = P::S(s, "font", w.font);
-  w.italic = P::B(s, "italic", w.italic);
-  w.bold = P::B(s, "bold", w.bold);
-  w.align = P::I(s, "align", w.align);
-  w.valign = P::I(s, "valign", w.valign);
-  w.padding = P::F(s, "padding", w.padding);
-  w.onColor = P::S(s, "onColor", w.onColor);
-  w.offColor = P::S(s, "offColor", w.offColor);
-  w.onImage = P::S(s, "onImage", w.onImage);
-  w.offImage = P::S(s, "offImage", w.offImage);
-  w.minValue = P::F(s, "min", w.minValue);
-  w.maxValue = P::F(s, "max", w.maxValue);
-  w.initValue = P::F(s, "initValue", w.initValue);
-  w.valueSuffix = P::S(s, "valueSuffix", w.valueSuffix);
+  P::ReadS(s, "font", w.font);
+  P::ReadB(s, "italic", w.italic);
+  P::ReadB(s, "bold", w.bold);
+  P::ReadI(s, "align", w.align);
+  P::ReadI(s, "valign", w.valign);
+  P::ReadF(s, "padding", w.padding);
+  P::ReadS(s, "onColor", w.onColor);
+  P::ReadS(s, "offColor", w.offColor);
+  P::ReadS(s, "onImage", w.onImage);
+  P::ReadS(s, "offImage", w.offImage);
+  P::ReadF(s, "min", w.minValue);
+  P::ReadF(s, "max", w.maxValue);
+  P::ReadF(s, "initValue", w.initValue);
+  P::ReadS(s, "valueSuffix", w.valueSuffix);
 }
 
 void ReadOptions(const Json& list, ZvWidget& w) {
@@ -84,10 +84,11 @@ void ReadOptions(const Json& list, ZvWidget& w) {
     if (e.is_array()) {
       if (e.size() > 1) w.options.emplace_back(OptionPart(e[0]), OptionPart(e[1]));
     } else if (e.is_object()) {
-      std::string t = P::S(&e, "t", "");
-      std::string v = P::S(&e, "v", "");
-      if (t.empty()) t = P::S(&e, "first", "");
-      if (v.empty()) v = P::S(&e, "second", "");
+      const ZvMembers m(&e);
+      std::string t = P::S(m, "t", "");
+      std::string v = P::S(m, "v", "");
+      if (t.empty()) t = P::S(m, "first", "");
+      if (v.empty()) v = P::S(m, "second", "");
       w.options.emplace_back(std::move(t), std::move(v));
     }
   }
@@ -104,44 +105,45 @@ void ReadActions(const Json& map, ZvWidget& w) {
   }
 }
 
-void ReadLook(const Json* o, std::string& fill, std::string& text, std::string& image, std::string& textColor) {
-  fill = P::S(o, "fill", fill);
-  text = P::S(o, "text", text);
-  image = P::S(o, "image", image);
-  textColor = P::S(o, "textColor", textColor);
+void ReadLook(const Json* look, std::string& fill, std::string& text, std::string& image, std::string& textColor) {
+  const ZvMembers o(look);
+  P::ReadS(o, "fill", fill);
+  P::ReadS(o, "text", text);
+  P::ReadS(o, "image", image);
+  P::ReadS(o, "textColor", textColor);
 }
 
 void ReadBind(const Json& b, ZvStateBind& s) {
-  const Json* j = &b;
-  s.enable = P::B(j, "enable", s.enable);
-  s.sourceTargetId = P::S(j, "source", s.sourceTargetId);
-  s.matchMode = P::S(j, "mode", s.matchMode);
-  s.matchValue = P::S(j, "value", s.matchValue);
-  s.sourceKind = P::S(j, "kind", s.sourceKind);
+  const ZvMembers j(&b);
+  P::ReadB(j, "enable", s.enable);
+  P::ReadS(j, "source", s.sourceTargetId);
+  P::ReadS(j, "mode", s.matchMode);
+  P::ReadS(j, "value", s.matchValue);
+  P::ReadS(j, "kind", s.sourceKind);
   if (s.sourceKind.empty()) s.sourceKind = "poll";
-  s.pollMs = P::I(j, "pollMs", s.pollMs);
-  s.pollCmd = P::S(j, "pollCmd", s.pollCmd);
-  s.pollCmdHex = P::B(j, "pollHex", s.pollCmdHex);
-  s.pingHost = P::S(j, "pingHost", s.pingHost);
-  s.pingMs = P::I(j, "pingMs", s.pingMs);
-  s.pingTimeoutMs = P::I(j, "pingTimeoutMs", s.pingTimeoutMs);
-  s.pjIp = P::S(j, "pjIp", s.pjIp);
-  s.pjPwd = P::S(j, "pjPwd", s.pjPwd);
-  s.pjMs = P::I(j, "pjMs", s.pjMs);
-  s.mode = P::S(j, "use", s.mode);
+  P::ReadI(j, "pollMs", s.pollMs);
+  P::ReadS(j, "pollCmd", s.pollCmd);
+  P::ReadB(j, "pollHex", s.pollCmdHex);
+  P::ReadS(j, "pingHost", s.pingHost);
+  P::ReadI(j, "pingMs", s.pingMs);
+  P::ReadI(j, "pingTimeoutMs", s.pingTimeoutMs);
+  P::ReadS(j, "pjIp", s.pjIp);
+  P::ReadS(j, "pjPwd", s.pjPwd);
+  P::ReadI(j, "pjMs", s.pjMs);
+  P::ReadS(j, "use", s.mode);
   if (s.mode.empty()) s.mode = "state";
-  s.readHexConv = P::B(j, "readHex", s.readHexConv);
-  s.readNoReplyColor = P::S(j, "readNoColor", s.readNoReplyColor);
-  s.readKey = P::S(j, "readKey", s.readKey);
-  s.readSpanKey = P::S(j, "readSpan", s.readSpanKey);
-  s.readRegex = P::S(j, "readRegex", s.readRegex);
-  s.readMin = P::F(j, "readMin", s.readMin);
-  s.readMax = P::F(j, "readMax", s.readMax);
-  s.readInvert = P::B(j, "readInvert", s.readInvert);
-  s.readInt = P::B(j, "readInt", s.readInt);
-  if (const Json* t = ObjectMember(b, "onTrue"))
+  P::ReadB(j, "readHex", s.readHexConv);
+  P::ReadS(j, "readNoColor", s.readNoReplyColor);
+  P::ReadS(j, "readKey", s.readKey);
+  P::ReadS(j, "readSpan", s.readSpanKey);
+  P::ReadS(j, "readRegex", s.readRegex);
+  P::ReadF(j, "readMin", s.readMin);
+  P::ReadF(j, "readMax", s.readMax);
+  P::ReadB(j, "readInvert", s.readInvert);
+  P::ReadB(j, "readInt", s.readInt);
+  if (const Json* t = ObjectMember(j, "onTrue"))
     ReadLook(t, s.onTrueFill, s.onTrueText, s.onTrueImage, s.onTrueTextColor);
-  if (const Json* f = ObjectMember(b, "onFalse"))
+  if (const Json* f = ObjectMember(j, "onFalse"))
     ReadLook(f, s.onFalseFill, s.onFalseText, s.onFalseImage, s.onFalseTextColor);
 }
 
@@ -165,43 +167,50 @@ const std::vector<ZvAction>& ZvWidget::ActionsOf(std::string_view event) const {
 }
 
 ZvWidget ZvWidget::FromJObject(const Json& o) {
-  if (!o.is_object()) throw ZvReadFault("a widgets element is not an object");
-  const Json* j = &o;
   ZvWidget w;
-  w.id = P::S(j, "id", w.id);
-  w.type = P::S(j, "type", w.type);
-  w.name = P::S(j, "name", w.name);
-  w.x = P::F(j, "x", w.x);
-  w.y = P::F(j, "y", w.y);
-  w.w = P::F(j, "w", w.w);
-  w.h = P::F(j, "h", w.h);
-  w.z = P::I(j, "z", w.z);
-  w.visible = P::B(j, "visible", w.visible);
-  w.noInput = P::B(j, "noInput", w.noInput);
-  w.coolMs = P::I(j, "cool", w.coolMs);
-  w.vidAsset = P::S(j, "vid", w.vidAsset);
-  w.vidLoop = P::B(j, "vidloop", w.vidLoop);
-  w.vxUser = P::S(j, "vxU", w.vxUser);
-  w.vxPass = P::S(j, "vxP", w.vxPass);
-  w.vxWin = P::I(j, "vxW", w.vxWin);
-  w.vxIp = P::S(j, "vxIp", w.vxIp);
-  w.vxTarget = P::S(j, "vxTarget", w.vxTarget);
-  w.vxPort = P::I(j, "vxPort", w.vxPort);
-  w.vxKind = P::S(j, "vxK", w.vxKind);
-  if (w.vxKind.empty()) w.vxKind = "default";
-  w.vxGroup = P::S(j, "vxG", w.vxGroup);
-  w.vxOwner = P::S(j, "vxOw", w.vxOwner);
-  w.qzIp = P::S(j, "qzIp", w.qzIp);
-  w.qzTarget = P::S(j, "qzTarget", w.qzTarget);
-  w.qzPort = P::I(j, "qzPort", w.qzPort);
-  w.qzKind = P::S(j, "qzK", w.qzKind);
-  if (w.qzKind.empty()) w.qzKind = "standby";
-  w.qzGroup = P::S(j, "qzG", w.qzGroup);
+  ReadInto(o, w);
+  return w;
+}
 
-  const Json* style = ObjectMember(o, "style");
-  if (style) ReadStyle(style, w);
-  if (const Json* options = ArrayMember(style, "options")) ReadOptions(*options, w);
-  if (const Json* actions = ObjectMember(o, "actions")) ReadActions(*actions, w);
+void ZvWidget::ReadInto(const Json& o, ZvWidget& w) {
+  if (!o.is_object()) throw ZvReadFault("a widgets element is not an object");
+  const ZvMembers j(&o);
+  P::ReadS(j, "id", w.id);
+  P::ReadS(j, "type", w.type);
+  P::ReadS(j, "name", w.name);
+  P::ReadF(j, "x", w.x);
+  P::ReadF(j, "y", w.y);
+  P::ReadF(j, "w", w.w);
+  P::ReadF(j, "h", w.h);
+  P::ReadI(j, "z", w.z);
+  P::ReadB(j, "visible", w.visible);
+  P::ReadB(j, "noInput", w.noInput);
+  P::ReadI(j, "cool", w.coolMs);
+  P::ReadS(j, "vid", w.vidAsset);
+  P::ReadB(j, "vidloop", w.vidLoop);
+  P::ReadS(j, "vxU", w.vxUser);
+  P::ReadS(j, "vxP", w.vxPass);
+  P::ReadI(j, "vxW", w.vxWin);
+  P::ReadS(j, "vxIp", w.vxIp);
+  P::ReadS(j, "vxTarget", w.vxTarget);
+  P::ReadI(j, "vxPort", w.vxPort);
+  P::ReadS(j, "vxK", w.vxKind);
+  if (w.vxKind.empty()) w.vxKind = "default";
+  P::ReadS(j, "vxG", w.vxGroup);
+  P::ReadS(j, "vxOw", w.vxOwner);
+  P::ReadS(j, "qzIp", w.qzIp);
+  P::ReadS(j, "qzTarget", w.qzTarget);
+  P::ReadI(j, "qzPort", w.qzPort);
+  P::ReadS(j, "qzK", w.qzKind);
+  if (w.qzKind.empty()) w.qzKind = "standby";
+  P::ReadS(j, "qzG", w.qzGroup);
+
+  if (const Json* style = ObjectMember(j, "style")) {
+    const ZvMembers s(style);
+    ReadStyle(s, w);
+    if (const Json* options = ArrayMember(s, "options")) ReadOptions(*options, w);
+  }
+  if (const Json* actions = ObjectMember(j, "actions")) ReadActions(*actions, w);
 
   // A control bar or follower names its media-player panel through its first vxctl/vxseek action.
   if (w.vxOwner.empty()) {
@@ -216,13 +225,14 @@ ZvWidget ZvWidget::FromJObject(const Json& o) {
     }
   }
 
-  if (const Json* poll = ObjectMember(o, "poll")) {
-    w.pollEnable = P::B(poll, "on", w.pollEnable);
-    w.pollMs = P::I(poll, "ms", w.pollMs);
-    w.pollCmd = P::S(poll, "cmd", w.pollCmd);
-    w.pollCmdHex = P::B(poll, "hex", w.pollCmdHex);
+  if (const Json* pollObj = ObjectMember(j, "poll")) {
+    const ZvMembers poll(pollObj);
+    P::ReadB(poll, "on", w.pollEnable);
+    P::ReadI(poll, "ms", w.pollMs);
+    P::ReadS(poll, "cmd", w.pollCmd);
+    P::ReadB(poll, "hex", w.pollCmdHex);
   }
-  if (const Json* bind = ObjectMember(o, "bind")) ReadBind(*bind, w.bind);
+  if (const Json* bind = ObjectMember(j, "bind")) ReadBind(*bind, w.bind);
 
   // Older documents kept the poll settings on the widget.
   if (w.pollEnable && w.type == "toggle") w.bind.enable = true;
@@ -237,49 +247,48 @@ ZvWidget ZvWidget::FromJObject(const Json& o) {
     if (w.fill.empty() || w.fill == "#232C38") w.fill = "#00000000";
   }
 
-  w.echoClientId = P::S(j, "echoClient", w.echoClientId);
-  w.kbdEchoId = P::S(j, "echoWidget", w.kbdEchoId);
-  w.parentId = P::S(j, "parent", w.parentId);
-  w.tabId = P::S(j, "tab", w.tabId);
-  w.tabVertical = P::B(j, "tabVertical", w.tabVertical);
-  w.tabBox = P::B(j, "tabBox", w.tabBox);
-  w.tabFor = P::S(j, "tabFor", w.tabFor);
-  w.tabItemW = P::F(j, "tabItemW", w.tabItemW);
-  w.tabScroll = P::B(j, "tabScroll", w.tabScroll);
-  w.scrollLine = P::B(j, "scrollLine", w.scrollLine);
-  w.tabLineCol = P::S(j, "tabLineCol", w.tabLineCol);
-  w.tabLineW = P::F(j, "tabLineW", w.tabLineW);
-  w.boxLineCol = P::S(j, "boxLineCol", w.boxLineCol);
-  w.boxLineW = P::F(j, "boxLineW", w.boxLineW);
-  w.contentH = P::F(j, "ch", w.contentH);
-  w.contentDir = P::S(j, "contentDir", w.contentDir);
-  w.padT = P::F(j, "padT", w.padT);
-  w.padR = P::F(j, "padR", w.padR);
-  w.padB = P::F(j, "padB", w.padB);
-  w.padL = P::F(j, "padL", w.padL);
-  w.tabSelBg = P::S(j, "tabSelBg", w.tabSelBg);
-  w.suiteTargetId = P::S(j, "suite", w.suiteTargetId);
-  w.mediaGrid = P::B(j, "mediaGrid", w.mediaGrid);
-  w.thumbPort = P::I(j, "thumbPort", w.thumbPort);
-  w.mediaCellW = P::I(j, "mediaCellW", w.mediaCellW);
-  w.mediaCellH = P::I(j, "mediaCellH", w.mediaCellH);
-  w.mediaGapX = P::I(j, "mediaGapX", w.mediaGapX);
-  w.mediaGapY = P::I(j, "mediaGapY", w.mediaGapY);
-  w.mediaPadT = P::I(j, "mediaPadT", w.mediaPadT);
-  w.mediaPadX = P::I(j, "mediaPadX", w.mediaPadX);
-  w.mediaNameFs = P::I(j, "mediaNameFs", w.mediaNameFs);
-  w.echoQuality = P::I(j, "echoQuality", w.echoQuality);
-  w.echoMaxFps = P::I(j, "echoMaxFps", w.echoMaxFps);
-  w.echoMaxW = P::I(j, "echoMaxW", w.echoMaxW);
-  w.echoMonitor = P::I(j, "echoMonitor", w.echoMonitor);
-  w.echoInteract = P::B(j, "echoInteract", w.echoInteract);
-  w.clockFormat = P::S(j, "clockFormat", w.clockFormat);
-  w.dateFormat = P::S(j, "dateFormat", w.dateFormat);
-  w.countdownSec = P::I(j, "countdownSec", w.countdownSec);
-  w.countdownFmt = P::S(j, "countdownFmt", w.countdownFmt);
+  P::ReadS(j, "echoClient", w.echoClientId);
+  P::ReadS(j, "echoWidget", w.kbdEchoId);
+  P::ReadS(j, "parent", w.parentId);
+  P::ReadS(j, "tab", w.tabId);
+  P::ReadB(j, "tabVertical", w.tabVertical);
+  P::ReadB(j, "tabBox", w.tabBox);
+  P::ReadS(j, "tabFor", w.tabFor);
+  P::ReadF(j, "tabItemW", w.tabItemW);
+  P::ReadB(j, "tabScroll", w.tabScroll);
+  P::ReadB(j, "scrollLine", w.scrollLine);
+  P::ReadS(j, "tabLineCol", w.tabLineCol);
+  P::ReadF(j, "tabLineW", w.tabLineW);
+  P::ReadS(j, "boxLineCol", w.boxLineCol);
+  P::ReadF(j, "boxLineW", w.boxLineW);
+  P::ReadF(j, "ch", w.contentH);
+  P::ReadS(j, "contentDir", w.contentDir);
+  P::ReadF(j, "padT", w.padT);
+  P::ReadF(j, "padR", w.padR);
+  P::ReadF(j, "padB", w.padB);
+  P::ReadF(j, "padL", w.padL);
+  P::ReadS(j, "tabSelBg", w.tabSelBg);
+  P::ReadS(j, "suite", w.suiteTargetId);
+  P::ReadB(j, "mediaGrid", w.mediaGrid);
+  P::ReadI(j, "thumbPort", w.thumbPort);
+  P::ReadI(j, "mediaCellW", w.mediaCellW);
+  P::ReadI(j, "mediaCellH", w.mediaCellH);
+  P::ReadI(j, "mediaGapX", w.mediaGapX);
+  P::ReadI(j, "mediaGapY", w.mediaGapY);
+  P::ReadI(j, "mediaPadT", w.mediaPadT);
+  P::ReadI(j, "mediaPadX", w.mediaPadX);
+  P::ReadI(j, "mediaNameFs", w.mediaNameFs);
+  P::ReadI(j, "echoQuality", w.echoQuality);
+  P::ReadI(j, "echoMaxFps", w.echoMaxFps);
+  P::ReadI(j, "echoMaxW", w.echoMaxW);
+  P::ReadI(j, "echoMonitor", w.echoMonitor);
+  P::ReadB(j, "echoInteract", w.echoInteract);
+  P::ReadS(j, "clockFormat", w.clockFormat);
+  P::ReadS(j, "dateFormat", w.dateFormat);
+  P::ReadI(j, "countdownSec", w.countdownSec);
+  P::ReadS(j, "countdownFmt", w.countdownFmt);
   if (w.countdownSec < 1) w.countdownSec = 1;
   if (w.countdownSec > 86400) w.countdownSec = 86400;
   if (w.countdownFmt != "sec") w.countdownFmt = "mmss";
-  w.varName = P::S(j, "varName", w.varName);
-  return w;
+  P::ReadS(j, "varName", w.varName);
 }

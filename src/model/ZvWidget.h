@@ -176,5 +176,7 @@ struct ZvWidget {
   // Reads one widget object with its fix-ups. Throws ZvReadFault when the element is not an
   // object, on a bad action element or value, and on an integer outside 32 bits.
   static ZvWidget FromJObject(const Json& o);
+  // The same into a record that holds every default (the page reader builds its list in place).
+  static void ReadInto(const Json& o, ZvWidget& w);
   bool operator==(const ZvWidget&) const = default;
 };

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "model/ZvLog.h"
+#include "platform/sys/BackgroundWriter.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Files.h"
 
@@ -97,9 +98,8 @@ void ZvPerfDiag::PerfTick(double frameSeconds, double now, const ZvEchoFrameStat
   _pfText += notes;
   _pfText += line;
   _pfText += '\n';
-  std::string err;
-  platform::EnsureDir(_folder, &err);
-  platform::AtomicWriteFile(platform::JoinPath(_folder, "perf.txt"), _pfText, &err);
+  // Written by the background writer (any failure is ignored): the frame never waits on the disk.
+  platform::BackgroundWriter::Shared().Write(platform::JoinPath(_folder, "perf.txt"), _pfText);
 
   _pfT0 = now;
   _pfSumMs = 0;
@@ -109,14 +109,13 @@ void ZvPerfDiag::PerfTick(double frameSeconds, double now, const ZvEchoFrameStat
 }
 
 void ZvPerfDiag::WriteScreenDiag(std::string_view message) {
-  std::string err;
-  platform::EnsureDir(_folder, &err);
   std::string text = "[" + platform::FormatLocalTime(platform::GetClock().UtcMs(), "%m-%d %H:%M:%S") + "] " +
                      std::string(message) + "\n";
   text += "  判定: scaleFactor 应为 1.000（屏幕 == 工程画布尺寸时）；\n";
   text += "        > 1 画面被放大 ⇒ 左右/上下会被裁掉；< 1 画面缩小 ⇒ 四周留边。\n";
   text += "        参考区 = 画布覆盖的设计坐标范围，正常情况下应等于 设计尺寸。\n";
-  if (!platform::AtomicWriteFile(platform::JoinPath(_folder, "screen.txt"), text, &err)) {
-    ZvLog::W("写 screen.txt 失败: {0}", err);
-  }
+  platform::BackgroundWriter::Shared().Write(platform::JoinPath(_folder, "screen.txt"), std::move(text),
+                                             [](bool ok, const std::string& err) {
+                                               if (!ok) ZvLog::W("写 screen.txt 失败: {0}", err);
+                                             });
 }

@@ -5,9 +5,10 @@
 
 TEST(AppOptions, ParsesEveryOption) {
   std::string err;
-  auto o = ParseAppOptions({"--data-dir", "/tmp/d", "--device-name", "大厅", "--size", "800x600", "--headless",
-                            "--screenshot", "s.png", "--dump-tree", "t.json", "--exit-after", "2.5"},
-                           &err);
+  auto o =
+      ParseAppOptions({"--data-dir", "/tmp/d", "--device-name", "大厅", "--size", "800x600", "--headless",
+                       "--screenshot", "s.png", "--dump-tree", "t.json", "--exit-after", "2.5", "--input", "taps.json"},
+                      &err);
   ASSERT_TRUE(o) << err;
   EXPECT_EQ(o->dataDir, "/tmp/d");
   EXPECT_EQ(o->deviceName, "大厅");
@@ -16,6 +17,7 @@ TEST(AppOptions, ParsesEveryOption) {
   EXPECT_EQ(o->screenshot, "s.png");
   EXPECT_EQ(o->dumpTree, "t.json");
   EXPECT_DOUBLE_EQ(o->exitAfter, 2.5);
+  EXPECT_EQ(o->input, "taps.json");
 }
 
 TEST(AppOptions, HeadlessDefaultsToDesignSize) {
@@ -29,7 +31,7 @@ TEST(AppOptions, HeadlessDefaultsToDesignSize) {
 TEST(AppOptions, RefusesBadInput) {
   const std::vector<std::vector<std::string>> bad = {
       {"--size", "800"},        {"--size", "0x600"}, {"--size", "800x600px"}, {"--exit-after", "-1"},
-      {"--exit-after", "soon"}, {"--data-dir"},      {"--frobnicate"},
+      {"--exit-after", "soon"}, {"--data-dir"},      {"--frobnicate"},        {"--input"},
   };
   for (const auto& args : bad) {
     SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args[1] : ""));

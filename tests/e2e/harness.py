@@ -4,6 +4,7 @@ namespace that has only loopback, so beacons and wake packets never leave the ma
 A test module calls enter_private_network() before anything else; it re-executes the process
 under `unshare -rn` once and brings loopback up inside."""
 import contextlib
+import json
 import os
 import shutil
 import socket
@@ -88,6 +89,18 @@ def wait_until(predicate, timeout=10.0, step=0.05):
     return value
 
 
+def store_project(data_dir, project, assets_from=None):
+    """Puts a project (and the asset files of a folder) where the panel loads it at start, so its
+    start page is up before the first frame."""
+    zel = os.path.join(data_dir, "Zelvane")
+    os.makedirs(os.path.join(zel, "assets"), exist_ok=True)
+    with open(os.path.join(zel, "project.json"), "w", encoding="utf-8") as f:
+        json.dump(project, f, ensure_ascii=False, separators=(",", ":"))
+    if assets_from:
+        for name in os.listdir(assets_from):
+            shutil.copy(os.path.join(assets_from, name), os.path.join(zel, "assets", name))
+
+
 def port_open(port, host="127.0.0.1"):
     with contextlib.closing(socket.socket(socket.AF_INET, socket.SOCK_STREAM)) as s:
         s.settimeout(0.2)
@@ -97,9 +110,14 @@ def port_open(port, host="127.0.0.1"):
 class Panel:
     """One run of the panel with its own data folder; stop() ends it cleanly and returns its log."""
 
-    def __init__(self, data_dir=None, args=(), exit_after=None, screenshot=None, dump_tree=None):
+    def __init__(self, data_dir=None, args=(), exit_after=None, screenshot=None, dump_tree=None, input_events=None):
         self.data_dir = data_dir or tempfile.mkdtemp(prefix="zv-e2e-")
         cmd = [panel_binary(), "--headless", "--data-dir", self.data_dir, "--device-name", "测试"]
+        if input_events is not None:  # played with --input, times in ms after the first frame
+            script = os.path.join(self.data_dir, "input.json")
+            with open(script, "w", encoding="utf-8") as f:
+                json.dump(input_events, f, ensure_ascii=False)
+            cmd += ["--input", script]
         if exit_after is not None:
             cmd += ["--exit-after", str(exit_after)]
         if screenshot:
@@ -134,6 +152,20 @@ class Panel:
 FAKES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes")
 
 
+def shown_page():
+    """The page the panel says it shows in its welcome, or None when it cannot be asked."""
+    if FAKES not in sys.path:
+        sys.path.insert(0, FAKES)
+    import editor
+    from zvframe import Link
+    try:
+        with Link("127.0.0.1", 24690, 5) as link:
+            w = editor.hello(link, name="看页")
+    except OSError:
+        return None
+    return w and w.get("page")
+
+
 class Fake:
     """One fake peer from tests/fakes run as a child process: its port from the "PORT <n>" line,
     and every "RECV ..." line it prints collected for the test to wait on."""
@@ -144,6 +176,7 @@ class Fake:
                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.port = None
         self._lines = []
+        self._all = []
         self._lock = threading.Lock()
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
@@ -154,6 +187,8 @@ class Fake:
     def _read(self):
         for line in self.proc.stdout:
             line = line.rstrip("\n")
+            with self._lock:
+                self._all.append(line)
             if line.startswith("PORT "):
                 self.port = int(line.split()[1])
             elif line.startswith("RECV "):
@@ -164,6 +199,11 @@ class Fake:
         """The RECV lines so far, without the "RECV " word."""
         with self._lock:
             return list(self._lines)
+
+    def lines(self, prefix=""):
+        """Every line printed so far that starts with prefix."""
+        with self._lock:
+            return [line for line in self._all if line.startswith(prefix)]
 
     def received_hex(self):
         """The payloads so far as bytes (the first word of each RECV line is its hex)."""

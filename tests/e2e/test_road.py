@@ -121,12 +121,7 @@ class RoadTest(unittest.TestCase):
                         self.panel.log())
 
     def shown_page(self):
-        try:
-            with Link("127.0.0.1", 24690, 5) as link:
-                w = editor.hello(link, name="看页")
-        except OSError:
-            return None
-        return w and w.get("page")
+        return harness.shown_page()
 
 
 class ButtonRoadTest(RoadTest):

@@ -60,8 +60,10 @@ class Closed(Exception):
 class Link:
     """One editor-link connection. Messages that arrive while waiting for another are kept."""
 
-    def __init__(self, host="127.0.0.1", port=PORT_CONTROL, timeout=5.0):
-        self.sock = socket.create_connection((host, port), timeout=timeout)
+    def __init__(self, host="127.0.0.1", port=PORT_CONTROL, timeout=5.0, source=None):
+        """source: the local address to connect from (a fake on its own 127.0.0.x)."""
+        self.sock = socket.create_connection((host, port), timeout=timeout,
+                                             source_address=(source, 0) if source else None)
         self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self.dec = Decoder()
         self.pending = []

@@ -18,6 +18,7 @@
 #include "host/ZvSoundSeam.h"
 #include "model/ZvJson.h"
 #include "model/ZvProject.h"
+#include "platform/sys/BackgroundWriter.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DeviceFacts.h"
 #include "platform/sys/Files.h"
@@ -129,10 +130,13 @@ class FakePeers : public ZvPeerSeam {
 
 class FakeSound : public ZvSoundSeam {
  public:
-  std::vector<std::string> played;
+  std::vector<std::string> played, prepared;
   bool PlayFile(const std::string& path, float volume) override {
     played.push_back(std::filesystem::path(path).filename().string() + "@" + FakeMedia::Num(volume));
     return true;
+  }
+  void Prepare(const std::string& path) override {
+    prepared.push_back(std::filesystem::path(path).filename().string());
   }
 };
 
@@ -220,9 +224,14 @@ class HostFixture : public ::testing::Test {
 
   void TearDown() override {
     host.reset();
+    // Settings still queued must not land in the next test's folder.
+    platform::BackgroundWriter::Shared().FlushAll();
     platform::SetClock(nullptr);
     std::filesystem::remove_all(_root);
   }
+
+  // Waits for the settings the host has queued for the background writer.
+  void FlushSettings() { platform::BackgroundWriter::Shared().Flush(host->SettingsPath()); }
 
   // Makes the project current the way an upload does.
   void Use(const std::string& projectJson) {

@@ -410,6 +410,7 @@ TEST_F(EngineTest, EchoActionsChangeTheSwitchOrOneViewAndTellReadyPeers) {
     EXPECT_EQ(host->EchoViewOn(), c.on);
     EXPECT_EQ(peers->sent, Strings{c.sent});
     EXPECT_TRUE(log.Has(c.line));
+    FlushSettings();
     auto saved = Json::parse(*platform::ReadFile(host->SettingsPath(), nullptr));
     EXPECT_EQ(saved["echoView"], c.on);
   }

@@ -110,6 +110,7 @@ TEST_F(HostLifecycleTest, SetCurrentPageSavesOnlyNewOrdinaryPages) {
   Use(kProject);
   const std::string settings = (DataDir() / "settings.json").string();
   auto savedPage = [&]() -> std::string {
+    FlushSettings();
     auto text = platform::ReadFile(settings, nullptr);
     if (!text) return "(none)";
     return Json::parse(*text)["lastPage"];
@@ -130,6 +131,26 @@ TEST_F(HostLifecycleTest, SetCurrentPageSavesOnlyNewOrdinaryPages) {
     EXPECT_EQ(savedPage(), s.saved);
   }
   EXPECT_EQ(host->LastPage(), "p2");
+}
+
+TEST_F(HostLifecycleTest, SettingsAreWrittenInTheBackgroundAndStopWaitsForTheLast) {
+  Use(kProject);
+  const std::string settings = (DataDir() / "settings.json").string();
+  auto saved = [&] { return Json::parse(platform::ReadFile(settings, nullptr).value_or("null")); };
+  host->SetCurrentPage("p1");
+  host->SetCurrentPage("ov");  // the current page changes, the last page stays
+  host->Stop();
+  EXPECT_EQ(saved(), Json::parse(R"({"lastPage":"ov","echoView":true})")) << "Stop returns with the file written";
+  EXPECT_EQ(fs::status(settings).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(log.Has("设置保存失败"));
+
+  // A data folder that cannot be made: the warning comes from the writer, nothing is thrown.
+  host = std::make_unique<ZvHost>(sched);
+  WriteData("blocker", "x");
+  host->dataDir = (DataDir() / "blocker" / "Zelvane").string();
+  host->SaveSettings();
+  FlushSettings();
+  EXPECT_TRUE(log.Has("设置保存失败: ")) << "the failure is logged";
 }
 
 TEST_F(HostLifecycleTest, TickRunsItemsPostedWhileDrainingAndSurvivesAThrow) {

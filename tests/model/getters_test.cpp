@@ -1,16 +1,55 @@
-// The four strict typed getters of the reader.
+// The four strict typed getters of the reader, on a JSON object and on its member table, and the
+// in-place forms the readers use.
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
 #include <optional>
 
+#include "model/ZvMembers.h"
 #include "model/ZvProject.h"
 #include "model/ZvReadFault.h"
 
 namespace {
 
 Json Obj(const char* valueJson) { return Json::parse(std::string("{\"k\":") + valueJson + "}"); }
+
+// Reads "k" of o through every form of the getter and checks that they agree.
+template <class T, class Get, class MemberGet, class Read>
+T AllForms(const Json& o, T def, Get get, MemberGet memberGet, Read read) {
+  const ZvMembers m(&o);
+  const T viaObject = get(&o, "k", def);
+  EXPECT_EQ(memberGet(m, "k", def), viaObject);
+  T field = def;
+  read(m, "k", field);
+  EXPECT_EQ(field, viaObject);
+  return viaObject;
+}
+
+int ReadI(const Json& o, int def) {
+  return AllForms<int>(
+      o, def, [](const Json* j, const char* k, int d) { return ZvProject::I(j, k, d); },
+      [](const ZvMembers& j, ZvKey k, int d) { return ZvProject::I(j, k, d); },
+      [](const ZvMembers& j, ZvKey k, int& f) { ZvProject::ReadI(j, k, f); });
+}
+std::string ReadS(const Json& o, const std::string& def) {
+  return AllForms<std::string>(
+      o, def, [](const Json* j, const char* k, const std::string& d) { return ZvProject::S(j, k, d); },
+      [](const ZvMembers& j, ZvKey k, const std::string& d) { return ZvProject::S(j, k, d); },
+      [](const ZvMembers& j, ZvKey k, std::string& f) { ZvProject::ReadS(j, k, f); });
+}
+float ReadF(const Json& o, float def) {
+  return AllForms<float>(
+      o, def, [](const Json* j, const char* k, float d) { return ZvProject::F(j, k, d); },
+      [](const ZvMembers& j, ZvKey k, float d) { return ZvProject::F(j, k, d); },
+      [](const ZvMembers& j, ZvKey k, float& f) { ZvProject::ReadF(j, k, f); });
+}
+bool ReadB(const Json& o, bool def) {
+  return AllForms<bool>(
+      o, def, [](const Json* j, const char* k, bool d) { return ZvProject::B(j, k, d); },
+      [](const ZvMembers& j, ZvKey k, bool d) { return ZvProject::B(j, k, d); },
+      [](const ZvMembers& j, ZvKey k, bool& f) { ZvProject::ReadB(j, k, f); });
+}
 
 TEST(Getters, IntegerRoundsTiesToEvenThenChecksRange) {
   struct Case {
@@ -39,14 +78,19 @@ TEST(Getters, IntegerRoundsTiesToEvenThenChecksRange) {
     SCOPED_TRACE(c.json);
     const Json o = Obj(c.json);
     if (c.want) {
-      EXPECT_EQ(ZvProject::I(&o, "k", 7), *c.want);
+      EXPECT_EQ(ReadI(o, 7), *c.want);
     } else {
+      const ZvMembers m(&o);
+      int field = 7;
       EXPECT_THROW(ZvProject::I(&o, "k", 7), ZvReadFault);
+      EXPECT_THROW(ZvProject::I(m, "k", 7), ZvReadFault);
+      EXPECT_THROW(ZvProject::ReadI(m, "k", field), ZvReadFault);
     }
   }
   EXPECT_EQ(ZvProject::I(nullptr, "k", 7), 7);
+  EXPECT_EQ(ZvProject::I(ZvMembers(nullptr), "k", 7), 7);
   const Json arr = Json::array({1});
-  EXPECT_EQ(ZvProject::I(&arr, "k", 7), 7);
+  EXPECT_EQ(ReadI(arr, 7), 7);
 }
 
 TEST(Getters, TextFloatBool) {
@@ -69,9 +113,10 @@ TEST(Getters, TextFloatBool) {
   for (const SCase& c : texts) {
     SCOPED_TRACE(c.json);
     const Json o = Obj(c.json);
-    EXPECT_EQ(ZvProject::S(&o, "k", "def"), c.want);
+    EXPECT_EQ(ReadS(o, "def"), c.want);
   }
   EXPECT_EQ(ZvProject::S(nullptr, "k", "def"), "def");
+  EXPECT_EQ(ReadS(Json::object(), "def"), "def");
 
   struct FCase {
     const char* json;
@@ -91,7 +136,7 @@ TEST(Getters, TextFloatBool) {
   for (const FCase& c : floats) {
     SCOPED_TRACE(c.json);
     const Json o = Obj(c.json);
-    EXPECT_EQ(ZvProject::F(&o, "k", 9.0f), c.want);
+    EXPECT_EQ(ReadF(o, 9.0f), c.want);
   }
 
   struct BCase {
@@ -102,8 +147,33 @@ TEST(Getters, TextFloatBool) {
   for (const BCase& c : bools) {
     SCOPED_TRACE(c.json);
     const Json o = Obj(c.json);
-    EXPECT_EQ(ZvProject::B(&o, "k", true), c.want);
+    EXPECT_EQ(ReadB(o, true), c.want);
   }
+}
+
+// The member table finds every member of objects small and large (past its inline room), and
+// nothing else; a member holding null is found as null.
+TEST(Members, FindsEveryKeyOfSmallAndLargeObjects) {
+  for (const int n : {0, 1, 7, 8, 127, 128, 129, 1000}) {
+    SCOPED_TRACE(n);
+    Json o = Json::object();
+    for (int i = 0; i < n; ++i) o["key" + std::to_string(i)] = i;
+    o["nothing"] = nullptr;
+    const ZvMembers m(&o);
+    for (int i = 0; i < n; ++i) {
+      const std::string key = "key" + std::to_string(i);
+      const Json* v = m.Find(ZvKey(key));
+      ASSERT_NE(v, nullptr) << key;
+      EXPECT_EQ(*v, i);
+    }
+    EXPECT_EQ(m.Find("key"), nullptr);
+    EXPECT_EQ(m.Find(ZvKey("key" + std::to_string(n))), nullptr);
+    EXPECT_EQ(m.Find(""), nullptr);
+    ASSERT_NE(m.Find("nothing"), nullptr);
+    EXPECT_TRUE(m.Find("nothing")->is_null());
+  }
+  const Json notAnObject = Json::array({"key0"});
+  EXPECT_EQ(ZvMembers(&notAnObject).Find("key0"), nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/gfx/GuiRuntime.h"
+#include "platform/sys/BackgroundWriter.h"
 #include "platform/sys/PlatformLog.h"
 #include "platform/ui/UiText.h"
 
@@ -390,6 +391,7 @@ TEST_F(ZvFontTest, StartupWritesFontsTxt) {
   auto dir = std::filesystem::path(testing::TempDir()) / "zv_font_startup" / "data";
   std::filesystem::remove_all(dir.parent_path());
   ZvFont::StartupDiagnostics(dir.string());
+  platform::BackgroundWriter::Shared().Flush((dir / "fonts.txt").string());
   std::ifstream in(dir / "fonts.txt", std::ios::binary);
   std::stringstream body;
   body << in.rdbuf();
@@ -405,6 +407,7 @@ TEST_F(ZvFontTest, StartupWritesFontsTxt) {
   auto blocker = dir.parent_path() / "file";
   std::ofstream(blocker) << "x";
   ZvFont::StartupDiagnostics((blocker / "sub").string());
+  platform::BackgroundWriter::Shared().Flush((blocker / "sub" / "fonts.txt").string());
   EXPECT_TRUE(log.Has(platform::LogLevel::Warning, "写 fonts.txt 失败: "));
 }
 

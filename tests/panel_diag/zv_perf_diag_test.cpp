@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/BackgroundWriter.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/PlatformLog.h"
@@ -33,8 +34,10 @@ class DiagTest : public ::testing::Test {
     platform::SetClock(nullptr);
   }
   std::string Read(const char* name) {
+    const std::string path = platform::JoinPath(dir, name);
+    platform::BackgroundWriter::Shared().Flush(path);
     std::string err;
-    return platform::ReadFile(platform::JoinPath(dir, name), &err).value_or("");
+    return platform::ReadFile(path, &err).value_or("");
   }
   int CountLines(const std::string& needle) {
     std::lock_guard<std::mutex> g(lock);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -178,4 +180,60 @@ TEST(WavDecoder, ResamplesAbove48kKeepingTheEnds) {
   ASSERT_TRUE(keep.clip);
   EXPECT_EQ(keep.clip->rate, 44100);
   EXPECT_EQ(keep.clip->frames, 441);
+}
+
+// Decoding from a file, which reads only what it needs, gives what decoding the whole file in
+// memory gives, for every layout and for chunks in any order.
+TEST(WavDecoder, FileAndMemoryDecodeAlike) {
+  std::string fmtLast = "RIFF";  // "data" before "fmt ", and a second "data" that counts
+  Put32(fmtLast, 0);
+  fmtLast += "WAVEdata";
+  Put32(fmtLast, 2);
+  fmtLast += Bytes({0, 0x40});
+  fmtLast += "data";
+  Put32(fmtLast, 4);
+  fmtLast += Bytes({0, 0xc0, 0, 0x20});
+  const std::string plain = Wav(1, 1, 8000, 16, "");
+  fmtLast += plain.substr(12, 8 + 16);  // the "fmt " chunk of a plain 16-bit mono file
+
+  const float nan = std::nanf("");
+  const std::vector<std::pair<const char*, std::string>> files = {
+      {"pcm8", Wav(1, 1, 8000, 8, Bytes({128, 0, 255}))},
+      {"pcm24", Wav(1, 1, 8000, 24, Bytes({0x00, 0x00, 0x80, 0x00, 0x00, 0x40}))},
+      {"float32", Wav(3, 1, 8000, 32, Float32({0.25f, nan, 2.0f}))},
+      {"float64", Wav(3, 1, 8000, 64, Float64({-0.75, 0.125}))},
+      {"extensible", Wav(65534, 1, 8000, 32, Float32({0.5f}), 3)},
+      {"six channels", Wav(1, 6, 48000, 16, Bytes({0, 0x40, 0, 0xc0, 1, 1, 1, 1, 1, 1, 1, 1}))},
+      {"data longer than the file", Wav(1, 2, 8000, 16, Bytes({0, 0x40, 0, 0xc0, 7}), 0, 100)},
+      {"cut at thirty seconds", Wav(1, 1, 1000, 8, std::string(60 * 1000, char(100)))},
+      {"resampled", Wav(1, 2, 96000, 16, std::string(4 * 9600, char(3)))},
+      {"fmt after data", fmtLast},
+      {"12-bit", Wav(1, 1, 8000, 12, Bytes({0, 0, 0, 0}))},
+      {"no channels", Wav(1, 0, 8000, 16, Bytes({0, 0}))},
+      {"short", Wav(1, 1, 8000, 16, "").substr(0, 43)},
+      {"not riff", std::string("ID3\x03") + std::string(60, '\0')},
+  };
+  const std::string path = testing::TempDir() + "/zv_wav_file_test.wav";
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    const auto memory = WavDecoder::Decode(bytes);
+    const auto file = WavDecoder::DecodeFile(path, 1 << 20);
+    using Status = platform::WavFileResult::Status;
+    const Status want = !WavDecoder::IsWav(bytes) ? Status::NotWav
+                        : memory.clip             ? Status::Decoded
+                                                  : Status::DecodeFailed;
+    EXPECT_EQ(file.status, want);
+    ASSERT_EQ(bool(file.decoded.clip), bool(memory.clip));
+    EXPECT_EQ(file.decoded.cutFromSeconds, memory.cutFromSeconds);
+    if (!memory.clip) continue;
+    EXPECT_EQ(file.decoded.clip->frames, memory.clip->frames);
+    EXPECT_EQ(file.decoded.clip->channels, memory.clip->channels);
+    EXPECT_EQ(file.decoded.clip->rate, memory.clip->rate);
+    EXPECT_EQ(file.decoded.clip->samples, memory.clip->samples);
+  }
+  EXPECT_EQ(WavDecoder::Decode(fmtLast).clip->samples, (std::vector<float>{-0.5f, 0.25f}));
+  EXPECT_EQ(WavDecoder::DecodeFile(path + ".none", 1 << 20).status, platform::WavFileResult::Status::Missing);
+  EXPECT_EQ(WavDecoder::DecodeFile(testing::TempDir(), 1 << 20).status, platform::WavFileResult::Status::Missing);
+  std::remove(path.c_str());
 }

@@ -1,12 +1,16 @@
-// The click-sound player: outcomes, the cache by path and the volume clamp.
+// The click-sound player: outcomes, the cache by path, the volume clamp, loading apart from
+// playing and the bounded read of long files.
 #include "platform/audio/ZvAudio.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+
+#include "platform_audio/TestWav.h"
 
 namespace {
 
@@ -17,30 +21,7 @@ std::string TempDir() {
 
 void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
-// One second of 16-bit mono silence at 8 kHz.
-std::string SilentWav() {
-  std::string s = "RIFF";
-  auto put32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) s.push_back(char((v >> (8 * i)) & 0xff));
-  };
-  auto put16 = [&](uint16_t v) {
-    s.push_back(char(v & 0xff));
-    s.push_back(char(v >> 8));
-  };
-  put32(0);
-  s += "WAVEfmt ";
-  put32(16);
-  put16(1);
-  put16(1);
-  put32(8000);
-  put32(16000);
-  put16(2);
-  put16(16);
-  s += "data";
-  put32(16000);
-  s += std::string(16000, '\0');
-  return s;
-}
+using testwav::SilentWav;
 
 }  // namespace
 
@@ -94,14 +75,43 @@ TEST_F(ZvAudioTest, CachesByPathAndClampsTheVolume) {
   EXPECT_FLOAT_EQ(second.volume, 0.0f);
 }
 
-TEST_F(ZvAudioTest, RefusesFilesAboveTheSizeCapUnread) {
-  const std::string path = dir + "/huge.wav";
-  {
-    std::ofstream f(path, std::ios::binary);
-    f << SilentWav();
-  }
-  ASSERT_EQ(truncate(path.c_str(), ZvAudio::kMaxFileBytes + 1), 0);
-  auto r = ZvAudio::PlayFile(path, 1);
-  EXPECT_EQ(r.result, ZvAudioOutcome::Result::ReadFailed);
-  EXPECT_FALSE(r.error.empty());
+// A WAV header whose data chunk claims `dataBytes`; the file is then stretched (sparsely) to
+// `fileBytes`.
+void WriteLongWav(const std::string& path, int channels, uint32_t rate, int bits, uint32_t dataBytes,
+                  int64_t fileBytes) {
+  Write(path, testwav::PcmWav(channels, rate, bits, dataBytes, ""));
+  ASSERT_EQ(truncate(path.c_str(), fileBytes), 0);
+}
+
+TEST_F(ZvAudioTest, ReadsOnlyTheFirstThirtySecondsOfALongFile) {
+  // About an hour and a half of 48 kHz stereo: only its first 30 s are read and kept.
+  const std::string path = dir + "/long.wav";
+  const int64_t fileBytes = int64_t(1) << 30;
+  WriteLongWav(path, 2, 48000, 16, 0x7ffffff0u, fileBytes);
+  const auto r = ZvAudio::PlayFile(path, 1);
+  EXPECT_EQ(r.result, ZvAudioOutcome::Result::Played);
+  EXPECT_EQ(r.frames, 30 * 48000);
+  EXPECT_NEAR(r.cutFromSeconds, double((fileBytes - 44) / 4) / 48000, 1e-6) << "the full length is reported";
+
+  // Eight 32-bit channels at 96 kHz need more than the cap for 30 s: refused unread.
+  const std::string wide = dir + "/wide.wav";
+  WriteLongWav(wide, 8, 96000, 32, 0x7ffffff0u, int64_t(200) << 20);
+  const auto refused = ZvAudio::PlayFile(wide, 1);
+  EXPECT_EQ(refused.result, ZvAudioOutcome::Result::ReadFailed);
+  EXPECT_FALSE(refused.error.empty());
+  EXPECT_FALSE(ZvAudio::IsLoaded(wide));
+}
+
+TEST_F(ZvAudioTest, LoadingAndPlayingAreApart) {
+  const std::string path = dir + "/click.wav";
+  Write(path, SilentWav());
+  EXPECT_EQ(ZvAudio::PlayLoaded(path, 1).result, ZvAudioOutcome::Result::NotLoaded) << "playing never reads";
+  EXPECT_FALSE(ZvAudio::IsLoaded(path));
+  EXPECT_EQ(ZvAudio::Load(path).result, ZvAudioOutcome::Result::Played);
+  EXPECT_TRUE(ZvAudio::IsLoaded(path));
+  std::remove(path.c_str());
+  const auto played = ZvAudio::PlayLoaded(path, 0.5f);
+  EXPECT_EQ(played.result, ZvAudioOutcome::Result::Played);
+  EXPECT_EQ(played.frames, 8000);
+  EXPECT_EQ(ZvAudio::Load(dir + "/none.wav").result, ZvAudioOutcome::Result::Missing);
 }

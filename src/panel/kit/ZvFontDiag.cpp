@@ -6,6 +6,7 @@
 #include "panel/kit/ZvFont.h"
 #include "panel/kit/ZvRound.h"
 #include "panel/kit/detail/ZvFontState.h"
+#include "platform/sys/BackgroundWriter.h"
 #include "platform/sys/Files.h"
 
 using namespace zvfont;
@@ -96,10 +97,11 @@ void ZvFont::StartupDiagnostics(const std::string& dataDir) {
                            "Droid Sans Fallback", "sans-serif", "serif", "monospace"});
   const std::string dir = dataDir.empty() ? std::string(".") : dataDir;
   const std::string path = platform::JoinPath(dir, "fonts.txt");
-  std::string err;
-  if (!platform::EnsureDir(dir, &err) || !platform::AtomicWriteFile(path, DebugReport(), &err)) {
-    ZvLog::W("写 fonts.txt 失败: {0}", err);
-    return;
-  }
-  ZvLog::I("字体诊断已写入 {0}", path);
+  // The writer creates the folder; start-up goes on without waiting for the disk.
+  platform::BackgroundWriter::Shared().Write(path, DebugReport(), [path](bool ok, const std::string& err) {
+    if (ok)
+      ZvLog::I("字体诊断已写入 {0}", path);
+    else
+      ZvLog::W("写 fonts.txt 失败: {0}", err);
+  });
 }

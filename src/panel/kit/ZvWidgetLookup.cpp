@@ -8,12 +8,7 @@
 
 const ZvWidget* ZvWidgetLookup::FindWidgetById(const ZvProject* proj, std::string_view id) {
   if (!proj || id.empty()) return nullptr;
-  for (const auto& page : proj->pages) {
-    for (const auto& w : page.widgets) {
-      if (w.id == id) return &w;
-    }
-  }
-  return nullptr;
+  return proj->FindWidgetById(id);
 }
 
 bool ZvWidgetLookup::ParentVisible(const ZvProject* proj, const ZvWidget* w) {
@@ -36,10 +31,7 @@ bool ZvWidgetLookup::EffVisible(const ZvProject* proj, const ZvWidget* w) {
 
 const ZvWidget* ZvWidgetLookup::FindWidgetZ(const ZvPage& page, std::string_view id) {
   if (id.empty()) return nullptr;
-  for (const auto& w : page.widgets) {
-    if (w.id == id) return &w;
-  }
-  return nullptr;
+  return page.WidgetOnPage(id);
 }
 
 namespace {

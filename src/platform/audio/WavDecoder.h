@@ -24,6 +24,14 @@ struct WavDecodeResult {
   double cutFromSeconds = -1;
 };
 
+// The outcome of decoding a file.
+struct WavFileResult {
+  enum class Status { Decoded, Missing, ReadFailed, NotWav, DecodeFailed };
+  Status status = Status::Missing;
+  std::string error;        // why the read failed
+  WavDecodeResult decoded;  // the clip when Decoded
+};
+
 class WavDecoder {
  public:
   static constexpr int kMaxSeconds = 30;
@@ -35,6 +43,10 @@ class WavDecoder {
   static bool IsWav(std::string_view bytes);
   // A clip, or none for a layout that is not supported.
   static WavDecodeResult Decode(std::string_view bytes);
+  // The same from a file, of which only the chunk headers, the format and the samples of the
+  // frames kept (at most kMaxSeconds) are read. Missing for no regular file at the path;
+  // ReadFailed also when those samples take more than maxSampleBytes.
+  static WavFileResult DecodeFile(const std::string& path, size_t maxSampleBytes);
 };
 
 }  // namespace platform

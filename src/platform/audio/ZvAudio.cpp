@@ -6,7 +6,6 @@
 #include <mutex>
 
 #include "platform/audio/AudioOutput.h"
-#include "platform/sys/Files.h"
 
 namespace {
 
@@ -20,6 +19,12 @@ std::map<std::string, std::shared_ptr<const platform::AudioClip>>& Clips() {
   return clips;
 }
 
+std::shared_ptr<const platform::AudioClip> CachedClip(const std::string& path) {
+  std::lock_guard<std::mutex> g(CacheLock());
+  auto it = Clips().find(path);
+  return it == Clips().end() ? nullptr : it->second;
+}
+
 }  // namespace
 
 void ZvAudio::ClearCache() {
@@ -27,43 +32,49 @@ void ZvAudio::ClearCache() {
   Clips().clear();
 }
 
-ZvAudioOutcome ZvAudio::PlayFile(const std::string& path, float volume) {
-  ZvAudioOutcome out;
-  if (path.empty() || !platform::FileExists(path)) return out;
+bool ZvAudio::IsLoaded(const std::string& path) { return CachedClip(path) != nullptr; }
 
-  std::shared_ptr<const platform::AudioClip> clip;
-  {
-    std::lock_guard<std::mutex> g(CacheLock());
-    auto it = Clips().find(path);
-    if (it != Clips().end()) clip = it->second;
+ZvAudioOutcome ZvAudio::Load(const std::string& path) {
+  ZvAudioOutcome out;
+  if (path.empty()) return out;
+  if (IsLoaded(path)) {
+    out.result = ZvAudioOutcome::Result::Played;
+    return out;
   }
-  if (!clip) {
-    std::string err;
-    const int64_t size = platform::FileSize(path);
-    if (size > kMaxFileBytes) {
-      out.result = ZvAudioOutcome::Result::ReadFailed;
-      out.error = "文件过大（" + std::to_string(size) + " 字节）";
+  using Status = platform::WavFileResult::Status;
+  platform::WavFileResult file = platform::WavDecoder::DecodeFile(path, size_t(kMaxFileBytes));
+  switch (file.status) {
+    case Status::Missing:
       return out;
-    }
-    auto bytes = platform::ReadFile(path, &err, size_t(kMaxFileBytes));
-    if (!bytes) {
+    case Status::ReadFailed:
       out.result = ZvAudioOutcome::Result::ReadFailed;
-      out.error = err;
+      out.error = file.error;
       return out;
-    }
-    if (!IsWav(*bytes)) {
+    case Status::NotWav:
       out.result = ZvAudioOutcome::Result::NotWav;
       return out;
-    }
-    platform::WavDecodeResult decoded = Decode(*bytes);
-    if (!decoded.clip) {
+    case Status::DecodeFailed:
       out.result = ZvAudioOutcome::Result::DecodeFailed;
       return out;
-    }
-    out.cutFromSeconds = decoded.cutFromSeconds;
-    clip = std::make_shared<const platform::AudioClip>(std::move(*decoded.clip));
+    case Status::Decoded:
+      break;
+  }
+  out.cutFromSeconds = file.decoded.cutFromSeconds;
+  auto clip = std::make_shared<const platform::AudioClip>(std::move(*file.decoded.clip));
+  {
     std::lock_guard<std::mutex> g(CacheLock());
-    Clips()[path] = clip;
+    Clips().try_emplace(path, std::move(clip));  // a clip loaded meanwhile stays
+  }
+  out.result = ZvAudioOutcome::Result::Played;
+  return out;
+}
+
+ZvAudioOutcome ZvAudio::PlayLoaded(const std::string& path, float volume) {
+  ZvAudioOutcome out;
+  const std::shared_ptr<const platform::AudioClip> clip = CachedClip(path);
+  if (!clip) {
+    out.result = ZvAudioOutcome::Result::NotLoaded;
+    return out;
   }
   out.volume = std::clamp(volume, 0.0f, 1.0f);
   out.channels = clip->channels;
@@ -71,5 +82,13 @@ ZvAudioOutcome ZvAudio::PlayFile(const std::string& path, float volume) {
   out.frames = clip->frames;
   out.result = platform::AudioOutput::Shared().Play(clip, out.volume) ? ZvAudioOutcome::Result::Played
                                                                       : ZvAudioOutcome::Result::NoOutput;
+  return out;
+}
+
+ZvAudioOutcome ZvAudio::PlayFile(const std::string& path, float volume) {
+  const ZvAudioOutcome loaded = Load(path);
+  if (loaded.result != ZvAudioOutcome::Result::Played) return loaded;
+  ZvAudioOutcome out = PlayLoaded(path, volume);
+  out.cutFromSeconds = loaded.cutFromSeconds;
   return out;
 }

@@ -1,5 +1,6 @@
 // The click-sound player: WAV files decoded once, cached by path for the app's life, and played
-// once each on the shared output. The outcome comes back as a value for the caller to log.
+// once each on the shared output. Loading (disk and decoder) and playing are apart, so that a
+// worker loads and the UI thread only plays. Outcomes come back as values for the caller to log.
 #pragma once
 
 #include <memory>
@@ -9,7 +10,7 @@
 #include "platform/audio/WavDecoder.h"
 
 struct ZvAudioOutcome {
-  enum class Result { Played, Missing, ReadFailed, NotWav, DecodeFailed, NoOutput };
+  enum class Result { Played, Missing, ReadFailed, NotWav, DecodeFailed, NoOutput, NotLoaded };
   Result result = Result::Missing;
   std::string error;  // why the read failed
   int channels = 0;   // of the clip played
@@ -21,9 +22,19 @@ struct ZvAudioOutcome {
 
 class ZvAudio {
  public:
-  // Files above this size are refused unread.
+  // The samples read for one clip (its first 30 seconds) stay below this; a file needing more is
+  // refused unread.
   static constexpr int64_t kMaxFileBytes = 64LL * 1024 * 1024;
 
+  // Reads and decodes the file into the cache unless it is there already: Played stands for a
+  // clip that is ready. Blocks on the disk and the decoder: a worker's job. Any thread.
+  static ZvAudioOutcome Load(const std::string& path);
+  // Whether the clip of the path is in the cache.
+  static bool IsLoaded(const std::string& path);
+  // Plays the cached clip once at the volume; NotLoaded when it is not in the cache. Touches
+  // neither the disk nor the decoder.
+  static ZvAudioOutcome PlayLoaded(const std::string& path, float volume);
+  // Load, then PlayLoaded.
   static ZvAudioOutcome PlayFile(const std::string& path, float volume);
   static bool IsWav(std::string_view bytes) { return platform::WavDecoder::IsWav(bytes); }
   static platform::WavDecodeResult Decode(std::string_view bytes) { return platform::WavDecoder::Decode(bytes); }

@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -114,6 +115,27 @@ bool Texture::SetPixelsRgba32(std::span<const uint8_t> rgba, RowOrder order) {
   if (rgba.size() != size_t(_w) * size_t(_h) * 4) return false;
   CopyRgba(MutableImage(), rgba, order);
   return true;
+}
+
+bool Texture::EnsureSize(int w, int h, TextureLimits limits) {
+  if (w == _w && h == _h) return true;
+  if (!limits.Allows(w, h)) return false;
+  auto img = std::make_unique<QImage>(w, h, QImage::Format_ARGB32_Premultiplied);
+  if (img->isNull()) return false;
+  _image = std::move(img);
+  _w = w;
+  _h = h;
+  ++_version;
+  return true;
+}
+
+void Texture::SwapPixels(Texture& other) {
+  if (&other == this) return;
+  std::swap(_image, other._image);
+  std::swap(_w, other._w);
+  std::swap(_h, other._h);
+  ++_version;
+  ++other._version;
 }
 
 void Texture::Fill(Color color) { MutableImage().fill(qPremultiply(color.ToArgb32())); }

@@ -49,6 +49,14 @@ class Texture {
   // Changes whenever the pixels change, so caches keyed by it stay correct.
   uint64_t Version() const { return _version; }
 
+  // Makes the picture w by h (contents undefined) unless it already has that size, in which
+  // case its pixel memory is kept as it is. False, and nothing changed, outside `limits` or out
+  // of memory.
+  bool EnsureSize(int w, int h, TextureLimits limits = {});
+  // Trades pixels and sizes with `other` without copying (double-buffered pictures); both keep
+  // their ids, both versions change.
+  void SwapPixels(Texture& other);
+
   // Replaces all pixels; the size must match.
   bool SetPixelsRgba32(std::span<const uint8_t> rgba, RowOrder order = RowOrder::BottomUp);
   void Fill(Color color);

@@ -55,6 +55,12 @@ size_t FrameReader::FrontFrameSize() const {
   return kFrameHeaderSize + size_t{h.length};
 }
 
+bool FrameReader::FrontHeader(FrameHeader* out) const {
+  if (_end - _pos < kFrameHeaderSize) return false;
+  *out = DecodeFrameHeader(_buf.get() + _pos);
+  return true;
+}
+
 void FrameReader::Reallocate(size_t cap) {
   // Uninitialised on purpose: pages of a large frame's buffer are touched only by what is read.
   std::unique_ptr<char[]> fresh(new char[cap]);

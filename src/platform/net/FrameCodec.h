@@ -64,6 +64,10 @@ class FrameReader {
   // exceeds the limit (the stream cannot be followed after that; every later call says so again).
   Result Next(Frame* out);
 
+  // The header of the next frame once its 5 bytes are in, whatever its length (so a caller can
+  // tell why Next said TooLong); false before that.
+  bool FrontHeader(FrameHeader* out) const;
+
   // Bytes received and not yet handed out.
   size_t Buffered() const { return _end - _pos; }
   size_t Capacity() const { return _cap; }

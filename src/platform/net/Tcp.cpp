@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/net/Resolve.h"
+#include "platform/net/Waker.h"
 #include "platform/net/detail/Address.h"
 #include "platform/net/detail/TcpIo.h"
 #include "platform/net/detail/Wait.h"
@@ -28,6 +29,7 @@ using detail::MakeAddress;
 using detail::Ready;
 using detail::SetErr;
 using detail::WaitFd;
+using detail::WaitWritableOrWoken;
 
 bool ValidPort(int port) { return port > 0 && port <= 65535; }
 
@@ -108,6 +110,10 @@ IoStatus SendAllUntil(Socket& sock, std::string_view data, const Deadline& deadl
 }  // namespace detail
 
 Socket TcpConnect(const std::string& host, int port, int timeoutMs, std::string* err) {
+  return TcpConnect(host, port, timeoutMs, err, nullptr);
+}
+
+Socket TcpConnect(const std::string& host, int port, int timeoutMs, std::string* err, Waker* cancel) {
   if (!ValidPort(port)) {
     SetErr(err, "invalid port " + std::to_string(port));
     return Socket();
@@ -129,7 +135,12 @@ Socket TcpConnect(const std::string& host, int port, int timeoutMs, std::string*
       return Socket();
     }
     int code = 0;
-    Ready ready = WaitFd(sock.Fd(), POLLOUT, deadline, &code);
+    Ready ready =
+        cancel ? WaitWritableOrWoken(sock, *cancel, deadline, &code) : WaitFd(sock.Fd(), POLLOUT, deadline, &code);
+    if (ready == Ready::Woken) {
+      SetErr(err, "connect cancelled");
+      return Socket();
+    }
     if (ready == Ready::Timeout) {
       SetErr(err, "connect timed out");
       return Socket();

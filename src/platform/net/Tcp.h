@@ -9,11 +9,16 @@
 
 namespace platform {
 
+class Waker;
+
 enum class IoStatus { Ok, Closed, Timeout, Error };
 
 // Connects to `host` (IPv4 literal or name) within `timeoutMs`, name resolution included.
 // Returns an invalid Socket and the reason in `err` on failure.
 Socket TcpConnect(const std::string& host, int port, int timeoutMs, std::string* err);
+// The same, given up at once (reason "connect cancelled") when `cancel` is notified while the
+// connection is being made; a name lookup already under way still runs to its end.
+Socket TcpConnect(const std::string& host, int port, int timeoutMs, std::string* err, Waker* cancel);
 
 // Turns the Nagle delay off, so that a short command leaves at once instead of waiting for the
 // acknowledgement of the previous write. False, with the reason in `err`, when refused.

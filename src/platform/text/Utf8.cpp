@@ -2,6 +2,7 @@
 #include "platform/text/Utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -94,6 +95,14 @@ void ForEachCodePoint(std::string_view s, F&& f) {
 bool IsValidUtf8(std::string_view bytes) {
   size_t i = 0;
   while (i < bytes.size()) {
+    // Runs of ASCII eight bytes at a time: most of a project or a message is ASCII.
+    uint64_t word;
+    while (i + sizeof word <= bytes.size()) {
+      std::memcpy(&word, bytes.data() + i, sizeof word);
+      if (word & 0x8080808080808080ull) break;
+      i += sizeof word;
+    }
+    if (i >= bytes.size()) break;
     char32_t cp;
     size_t bad;
     const size_t n = SequenceAt(bytes, i, &cp, &bad);

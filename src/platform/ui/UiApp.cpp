@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -84,16 +85,28 @@ class UiApp::Window : public QRasterWindow {
     e->ignore();
     _app.RequestQuit();
   }
-  void keyPressEvent(QKeyEvent* e) override {
-    UiKeyEvent k = KeyFrom(e);
-    if (k.key != UiKey::Other) _app.Canvas().Key(k);
+  void keyPressEvent(QKeyEvent* e) override { KeyInput(e, true); }
+  void keyReleaseEvent(QKeyEvent* e) override {
+    if (!e->isAutoRepeat()) KeyInput(e, false);
+  }
+  void InputMethod(QInputMethodEvent* e) {
+    UiInputEvent ev;
+    if (!e->commitString().isEmpty()) {
+      ev.type = UiInputEvent::Type::Commit;
+      ev.text = e->commitString().toStdString();
+      _app.Input(ev);
+    }
+    ev.type = UiInputEvent::Type::Compose;
+    ev.text = e->preeditString().toStdString();
+    _app.Input(ev);
+    e->accept();
   }
   void mousePressEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton) _app.Canvas().PointerDown(-1, Flip(e->position()));
+    if (e->button() == Qt::LeftButton) Pointer(UiInputEvent::Type::PointerDown, -1, e->position());
   }
-  void mouseMoveEvent(QMouseEvent* e) override { _app.Canvas().PointerMove(-1, Flip(e->position())); }
+  void mouseMoveEvent(QMouseEvent* e) override { Pointer(UiInputEvent::Type::PointerMove, -1, e->position()); }
   void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton) _app.Canvas().PointerUp(-1, Flip(e->position()));
+    if (e->button() == Qt::LeftButton) Pointer(UiInputEvent::Type::PointerUp, -1, e->position());
   }
   void wheelEvent(QWheelEvent* e) override {
     QPointF steps = QPointF(e->angleDelta()) / 120.0;
@@ -102,26 +115,34 @@ class UiApp::Window : public QRasterWindow {
   void touchEvent(QTouchEvent* e) override {
     for (const QEventPoint& pt : e->points()) {
       int id = pt.id() < 0 ? 0 : pt.id();
-      Vec2 pos = Flip(pt.position());
       switch (pt.state()) {
         case QEventPoint::Pressed:
-          _app.Canvas().PointerDown(id, pos);
+          Pointer(UiInputEvent::Type::PointerDown, id, pt.position());
           break;
         case QEventPoint::Updated:
-          _app.Canvas().PointerMove(id, pos);
+          Pointer(UiInputEvent::Type::PointerMove, id, pt.position());
           break;
         case QEventPoint::Released:
-          _app.Canvas().PointerUp(id, pos);
+          Pointer(UiInputEvent::Type::PointerUp, id, pt.position());
           break;
         default:
           break;
       }
     }
     if (e->type() == QEvent::TouchCancel)
-      for (auto& [id, pos] : _app.Canvas().ActivePointers()) _app.Canvas().PointerCancel(id);
+      for (auto& [id, pos] : _app.Canvas().ActivePointers()) {
+        UiInputEvent ev;
+        ev.type = UiInputEvent::Type::PointerCancel;
+        ev.pointerId = id;
+        _app.Input(ev);
+      }
     e->accept();
   }
   bool event(QEvent* e) override {
+    if (e->type() == QEvent::InputMethod) {
+      InputMethod(static_cast<QInputMethodEvent*>(e));
+      return true;
+    }
     if (e->type() == QEvent::Hide && _visible) {
       _visible = false;
       if (_app.onVisible) _app.onVisible(false);
@@ -130,6 +151,21 @@ class UiApp::Window : public QRasterWindow {
   }
 
  private:
+  void Pointer(UiInputEvent::Type type, int id, QPointF p) {
+    UiInputEvent ev;
+    ev.type = type;
+    ev.pointerId = id;
+    ev.x = float(p.x());
+    ev.y = float(p.y());
+    _app.Input(ev);
+  }
+  void KeyInput(QKeyEvent* e, bool down) {
+    UiInputEvent ev;
+    ev.type = down ? UiInputEvent::Type::KeyDown : UiInputEvent::Type::KeyUp;
+    ev.key = KeyFrom(e);
+    ev.key.down = down;
+    if (ev.key.key != UiKey::Other) _app.Input(ev);
+  }
   // Qt's y runs down from the top; the canvas's runs up from the bottom.
   Vec2 Flip(QPointF p) const { return {float(p.x()), float(height() - p.y())}; }
   UiApp& _app;
@@ -176,11 +212,52 @@ void UiApp::SetTimeSource(std::function<double()> frameTime, std::function<doubl
   _realTime = std::move(realTime);
 }
 
+void UiApp::Input(const UiInputEvent& event) {
+  // Window pixels, y down from the top, to screen pixels, y up from the bottom.
+  const Vec2 pos{event.x, float(_canvas->ScreenHeight()) - event.y};
+  switch (event.type) {
+    case UiInputEvent::Type::PointerDown:
+      _canvas->PointerDown(event.pointerId, pos);
+      break;
+    case UiInputEvent::Type::PointerMove:
+      _canvas->PointerMove(event.pointerId, pos);
+      break;
+    case UiInputEvent::Type::PointerUp:
+      _canvas->PointerUp(event.pointerId, pos);
+      break;
+    case UiInputEvent::Type::PointerCancel:
+      _canvas->PointerCancel(event.pointerId);
+      break;
+    case UiInputEvent::Type::KeyDown:
+    case UiInputEvent::Type::KeyUp:
+      _canvas->Key(event.key);
+      break;
+    case UiInputEvent::Type::Compose:
+      _canvas->InputMethod(UiImeEvent{event.text, {}});
+      break;
+    case UiInputEvent::Type::Commit:
+      _canvas->InputMethod(UiImeEvent{{}, event.text});
+      break;
+  }
+}
+
+void UiApp::PlayInput(std::vector<UiInputEvent> script) {
+  _script = std::make_unique<UiInputPlayer>(std::move(script));
+  _scriptStart = -1;
+}
+
+void UiApp::PlayDueInput(double realTime) {
+  if (!_script || _script->Done()) return;
+  if (_scriptStart < 0) _scriptStart = realTime;
+  for (const UiInputEvent& ev : _script->Due((realTime - _scriptStart) * 1000.0)) Input(ev);
+}
+
 void UiApp::RunFrame() {
   double ft = _frameTime ? _frameTime() : Now();
   double rt = _realTime ? _realTime() : Now();
   ++_frames;
   _canvas->SetTimes(ft, rt);
+  PlayDueInput(rt);
   if (onFrame) onFrame(ft, rt);
   _canvas->Tick(ft, rt);
   if (_canvas->Render() && _window) _window->update();

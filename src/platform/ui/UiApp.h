@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/UiInputScript.h"
 #include "platform/ui/UiTypes.h"
 
 class QTimer;
@@ -48,6 +49,12 @@ class UiApp {
   void RequestQuit();
   // One frame by hand: onFrame, canvas tick, paint when dirty.
   void RunFrame();
+  // The window's input path: pointer, key and input-method events to the canvas.
+  void Input(const UiInputEvent& event);
+  // Plays a script's events through Input, each before the first frame at or after its time
+  // (counted from the first frame).
+  void PlayInput(std::vector<UiInputEvent> script);
+
   // Replaces the time source (seconds); both default to a steady clock started with the app.
   void SetTimeSource(std::function<double()> frameTime, std::function<double()> realTime);
   uint64_t FramesRun() const { return _frames; }
@@ -55,6 +62,7 @@ class UiApp {
  private:
   class Window;
   double Now() const;
+  void PlayDueInput(double realTime);
   std::unique_ptr<UiCanvas> _canvas;
   std::unique_ptr<Window> _window;
   std::unique_ptr<QTimer> _timer;
@@ -65,6 +73,8 @@ class UiApp {
   bool _running = false;
   uint64_t _frames = 0;
   int64_t _startNs = 0;
+  std::unique_ptr<UiInputPlayer> _script;
+  double _scriptStart = -1;
 };
 
 }  // namespace platform

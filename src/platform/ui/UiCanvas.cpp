@@ -195,12 +195,20 @@ void UiCanvas::SetSelectedObject(UiObject* object) {
 
 void UiCanvas::Key(const UiKeyEvent& event) {
   ZV_ASSERT_UI_THREAD();
-  if (event.key == UiKey::Back && onBack) {
+  if (event.key == UiKey::Back && event.down && onBack) {
     auto fn = onBack;
     fn();
   }
   if (onKey) {
     auto fn = onKey;
+    fn(event);
+  }
+}
+
+void UiCanvas::InputMethod(const UiImeEvent& event) {
+  ZV_ASSERT_UI_THREAD();
+  if (onInputMethod) {
+    auto fn = onInputMethod;
     fn(event);
   }
 }

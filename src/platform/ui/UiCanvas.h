@@ -88,10 +88,13 @@ class UiCanvas {
   // Tells the old and new object's controls; nullptr clears the selection.
   void SetSelectedObject(UiObject* object);
 
-  // Keys: Back also calls onBack.
+  // Keys, presses and releases: pressing Back also calls onBack.
   void Key(const UiKeyEvent& event);
   std::function<void()> onBack;
   std::function<void(const UiKeyEvent&)> onKey;
+  // Input-method text for whoever edits text (the soft keyboard).
+  void InputMethod(const UiImeEvent& event);
+  std::function<void(const UiImeEvent&)> onInputMethod;
 
   UiRoutines& Routines() { return _routines; }
   TintCache& Tints() { return *_tints; }

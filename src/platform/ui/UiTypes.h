@@ -18,6 +18,13 @@ enum class UiKey { Back, Backspace, Return, Text, Other };
 struct UiKeyEvent {
   UiKey key = UiKey::Other;
   std::string text;  // UTF-8, for UiKey::Text
+  bool down = true;  // false for a release
+};
+
+// Input-method text: the composition in progress (empty when it ends) or text committed.
+struct UiImeEvent {
+  std::string composing;
+  std::string commit;
 };
 
 // Maps an object's local space (pivot-relative) to canvas units: scale, then translate.

@@ -3,6 +3,9 @@
 
 #include <poll.h>
 
+#include "platform/net/Socket.h"
+#include "platform/net/Waker.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -26,6 +29,20 @@ Ready WaitFd(int fd, short events, const Deadline& deadline, int* errorCode) {
     int rc = ::poll(&p, 1, deadline.RemainingMs());
     if (rc > 0) return Ready::Yes;  // POLLERR/POLLHUP too: the next call reports them
     if (rc == 0) return Ready::Timeout;
+    if (errno == EINTR) continue;
+    if (errorCode) *errorCode = errno;
+    return Ready::Error;
+  }
+}
+
+Ready WaitWritableOrWoken(Socket& sock, Waker& waker, const Deadline& deadline, int* errorCode) {
+  for (;;) {
+    pollfd p[2] = {{sock.Fd(), POLLOUT, 0}, {waker.PollFd(), POLLIN, 0}};
+    int rc = ::poll(p, waker.PollFd() >= 0 ? 2 : 1, deadline.RemainingMs());
+    if (rc > 0 && p[1].revents != 0 && waker.TakeNotification()) return Ready::Woken;
+    if (rc > 0 && p[0].revents != 0) return Ready::Yes;
+    if (rc == 0) return Ready::Timeout;
+    if (rc > 0) continue;
     if (errno == EINTR) continue;
     if (errorCode) *errorCode = errno;
     return Ready::Error;
