@@ -23,6 +23,7 @@
 #include "platform/gfx/GuiRuntime.h"
 #include "platform/gfx/Texture.h"
 #include "platform/net/Connectivity.h"
+#include "platform/sys/BackgroundWriter.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DeviceFacts.h"
 #include "platform/sys/PlatformLog.h"
@@ -98,6 +99,7 @@ class App {
   }
   ~App() {
     _client.reset();
+    platform::BackgroundWriter::Shared().FlushAll();
     platform::SetClock(nullptr);
     platform::SetWifiAnswerForTests({});
     std::error_code ec;

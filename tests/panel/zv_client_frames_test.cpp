@@ -9,8 +9,10 @@
 #include "host/ZvHost.h"
 #include "model/ZvProject.h"
 #include "panel/ZvClient.h"
+#include "panel/kit/ZvClockWidgets.h"
 #include "platform/gfx/GuiRuntime.h"
 #include "platform/net/Connectivity.h"
+#include "platform/sys/BackgroundWriter.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DeviceFacts.h"
 #include "platform/sys/ManualScheduler.h"
@@ -50,6 +52,7 @@ class ClientFramesTest : public ::testing::Test {
     platform::EnsureGuiRuntime(platform::GuiMode::Headless);
     platform::SetLogSink([](platform::LogLevel, std::string_view) {});
     platform::SetWifiAnswerForTests([] { return true; });
+    ZvClockWidgets::SharedWifiCache().Reset();
     dir = std::filesystem::path(::testing::TempDir()) /
           (std::string("zv_client_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
@@ -65,10 +68,14 @@ class ClientFramesTest : public ::testing::Test {
   void TearDown() override {
     client.reset();
     canvas.reset();
+    // The diagnostics files go to disk on a writer thread; the folder goes after them.
+    platform::BackgroundWriter::Shared().FlushAll();
     platform::SetClock(nullptr);
     platform::SetWifiAnswerForTests({});
+    ZvClockWidgets::SharedWifiCache().Reset();
     platform::SetLogSink({});
-    std::filesystem::remove_all(dir);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
   }
 
   void Apply(const std::string& json) {
