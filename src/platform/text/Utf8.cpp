@@ -112,6 +112,33 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
+bool HasUtf8Structure(std::string_view bytes) {
+  const size_t n = bytes.size();
+  size_t i = 0;
+  while (i < n) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    size_t need;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    } else if ((b & 0xE0) == 0xC0) {
+      need = 1;
+    } else if ((b & 0xF0) == 0xE0) {
+      need = 2;
+    } else if ((b & 0xF8) == 0xF0) {
+      need = 3;
+    } else {
+      return false;
+    }
+    if (need >= n - i) return false;
+    for (size_t k = 1; k <= need; ++k) {
+      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += need + 1;
+  }
+  return true;
+}
+
 std::string DecodeUtf8Lossy(std::string_view bytes) {
   if (IsValidUtf8(bytes)) return std::string(bytes);
   std::string out;

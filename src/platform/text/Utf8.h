@@ -10,6 +10,12 @@ namespace platform {
 // True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
 bool IsValidUtf8(std::string_view bytes);
 
+// The structural test of a reply that may be UTF-8 or a legacy encoding: true when every byte of
+// 0x80 or above is a lead byte (110xxxxx, 1110xxxx, 11110xxx) followed by all its continuation
+// bytes (10xxxxxx), so a text cut inside its last character fails. Overlong forms, surrogates and
+// values above U+10FFFF pass: only the shape is tested.
+bool HasUtf8Structure(std::string_view bytes);
+
 // Well-formed UTF-8 text; every ill-formed subsequence becomes one U+FFFD.
 std::string DecodeUtf8Lossy(std::string_view bytes);
 
