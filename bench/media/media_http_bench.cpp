@@ -8,60 +8,13 @@
 #include <string>
 #include <thread>
 
+#include "StateServer.h"
 #include "media/stream/ZvHttp.h"
 #include "platform/net/Tcp.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-const std::string kStateBody =
-    R"({"windows":[{"id":1,"name":"主屏"},{"id":2,"name":"副屏"}],"media":"开场.mp4","playing":true,)"
-    R"("durSec":240.0,"posSec":75.9,"volume":60,"mute":false})";
-
-std::string ReplyBytes() {
-  return "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
-         std::to_string(kStateBody.size()) + "\r\nConnection: close\r\n\r\n" + kStateBody;
-}
-
-// Answers every connection with the state reply once the request head is in, then closes it.
-class StateServer {
- public:
-  StateServer() : _reply(ReplyBytes()) {
-    std::string err;
-    _listener = platform::TcpListenOn("127.0.0.1", 0, 64, &err);
-    _port = _listener.LocalPort();
-    _thread = std::thread([this] { Serve(); });
-  }
-  ~StateServer() {
-    _listener.Shutdown();
-    _thread.join();
-  }
-  int Port() const { return _port; }
-  const std::string& Reply() const { return _reply; }
-
- private:
-  void Serve() {
-    std::string head(8192, '\0');
-    for (;;) {
-      std::string ip;
-      platform::Socket s = platform::TcpAccept(_listener, &ip);
-      if (!s.Valid()) return;
-      std::string got;
-      while (got.find("\r\n\r\n") == std::string::npos) {
-        size_t n = 0;
-        if (platform::RecvSome(s, head.data(), head.size(), 2000, &n, nullptr) != platform::IoStatus::Ok) break;
-        got.append(head.data(), n);
-      }
-      platform::SendAll(s, _reply, 2000, nullptr);
-    }
-  }
-
-  std::string _reply;
-  platform::Socket _listener;
-  int _port = 0;
-  std::thread _thread;
-};
 
 // The least an exchange of the same bytes does: connect, send the request, read to the close.
 bool RawExchange(int port, const std::string& request, size_t replySize) {

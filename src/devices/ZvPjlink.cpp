@@ -49,9 +49,12 @@ std::optional<std::string> ZvPjlink::ReadPjLine(platform::Socket& stream, std::s
     size_t end = 0;
     while (end < carry->size() && !IsLineEnd((*carry)[end])) ++end;
     if (end < carry->size()) {
-      std::string line = carry->substr(0, end);
       size_t next = end + 1;
       if (next < carry->size() && IsLineEnd((*carry)[next])) ++next;
+      // A line past the bound is refused even when its end came in the same read that crossed
+      // the bound, so what is accepted never depends on how the bytes were split.
+      std::optional<std::string> line;
+      if (end <= kMaxLineBytes) line = carry->substr(0, end);
       carry->erase(0, next);
       return line;
     }

@@ -21,7 +21,8 @@ class ZvPjlink {
   static constexpr int kReplyMs = 1500;
   static constexpr int kSendMs = 1500;
   static constexpr size_t kReadChunk = 512;
-  // Text without a line end beyond this is dropped: a peer that never sends CR cannot grow memory.
+  // A longer line is refused and text without a line end past this is dropped: a peer that never
+  // sends CR cannot grow memory.
   static constexpr size_t kMaxLineBytes = 4096;
 
   // One command (without CR) and its reply line. False with *error set on failure; *reply holds

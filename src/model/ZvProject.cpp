@@ -202,7 +202,9 @@ void ZvProject::IndexLists() {
       // The list a widget runs for an event is its first one under that name.
       const auto& actions = page.widgets[wi].actions;
       for (size_t a = 0; a < actions.size(); ++a) {
-        const auto& [event, list] = actions[a];
+        // Named, not a structured binding: the lambda below captures it (clang 14 cannot).
+        const auto& event = actions[a].first;
+        const auto& list = actions[a].second;
         if (list.empty()) continue;
         bool earlier = false;
         for (size_t b = 0; b < a && !earlier; ++b) earlier = actions[b].first == event;

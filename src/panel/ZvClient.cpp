@@ -3,8 +3,10 @@
 
 #include "host/ZvDeviceBridge.h"
 #include "host/ZvHost.h"
+#include "host/ZvMediaBridge.h"
 #include "host/ZvProto.h"
 #include "host/ZvSoundPlayer.h"
+#include "media/view/ZvVxPanels.h"
 #include "model/ZvLog.h"
 #include "model/ZvProject.h"
 #include "panel/ZvEmptyState.h"
@@ -41,10 +43,14 @@ ZvClient::ZvClient(platform::UiCanvas& canvas, platform::Scheduler& pool)
   _host->hostName = platform::Device().deviceName + " Pad端";
   _host->SetDeviceSeam(MakeDeviceBridge(*_host));
   _host->SetSoundSeam(std::make_shared<ZvSoundPlayer>());
+  _host->SetMediaSeam(MakeMediaBridge(*_host));
   _hostCalls = std::make_unique<ZvPanelHostAdapter>(*_host);
   _echo = std::make_unique<ZvNullEchoViews>();
-  _media = std::make_unique<ZvNullMediaViews>();
+  auto players = std::make_unique<ZvVxPanels>(_canvas, _state, pool);
+  ZvVxPanels& vx = *players;
+  _media = std::move(players);
   _parts = std::make_unique<ZvPanelParts>(_canvas, _state, *_hostCalls, *_echo, *_media, _diag);
+  vx.RegisterBuilders(_parts->Widgets());
   WireHostCallbacks();
 }
 
@@ -95,7 +101,8 @@ void ZvClient::WireHostCallbacks() {
   h.onGetMaxValue = [this](const std::string& id, float designMax) { return Widgets().MaxValueOf(id, designMax); };
   h.onSetWidget = [this](const std::string& id, int vis, int en) { Widgets().Skin().ApplySetWidget(id, vis, en); };
   h.onSetTab = [this](const std::string& barId, const std::string& tabId) { Tabs().ApplySetWidgetTab(barId, tabId); };
-  h.onVxWin = [](const std::string&) { return 0; };
+  // Asked on the thread that runs a media action; the live states' windows are under the panel lock.
+  h.onVxWin = [this](const std::string& id) { return _media->WinOf(id); };
 }
 
 void ZvClient::BeforeFirstFrame() {

@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "FixtureFile.h"
 #include "devices_pjlink/FakePeer.h"
 #include "platform/net/Socket.h"
 #include "platform/net/Tcp.h"
@@ -95,6 +96,39 @@ TEST(PjlinkReadLine, ALineThatNeverEndsIsDroppedAtTheBound) {
   writer.join();
   EXPECT_FALSE(line.has_value());
   EXPECT_LE(carry.size(), ZvPjlink::kMaxLineBytes);
+}
+
+// Whether a line is refused must not depend on where the reads split the bytes: a line that
+// crosses the bound in the same read that brings its end is refused too.
+TEST(PjlinkReadLine, ALineLongerThanTheBoundIsRefusedWhereverTheReadsSplitIt) {
+  const size_t kMax = ZvPjlink::kMaxLineBytes;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::optional<std::string>> want;  // ReadPjLine's results in turn
+  };
+  // A projector's greeting of 4494 bytes with a reply line behind it, as a fuzzer sent it.
+  const std::string found = ReadFixture("devices_pjlink/fixtures/overlong_first_line.bin");
+  const Case cases[] = {
+      {"at the bound", std::string(kMax, 'A') + "\r%1POWR=1\r", {std::string(kMax, 'A'), "%1POWR=1"}},
+      {"one past the bound", std::string(kMax + 1, 'A') + "\r\n%1POWR=1\r", {std::nullopt, "%1POWR=1"}},
+      {"past the bound within one read", std::string(kMax + 300, 'A') + "\rB\r", {std::nullopt, "B"}},
+      {"found", found, {std::nullopt}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pair p;
+    std::string err;
+    // Written at once, so the line end arrives in the read that crosses the bound.
+    ASSERT_EQ(platform::SendAll(p.peer, c.bytes, 1000, &err), platform::IoStatus::Ok);
+    p.peer.Shutdown();
+    std::string carry;
+    // Compared by length and head, so a failure does not print kilobytes of line.
+    auto brief = [](const std::optional<std::string>& l) {
+      return l ? std::to_string(l->size()) + ":" + l->substr(0, 16) : std::string("none");
+    };
+    for (const auto& want : c.want) EXPECT_EQ(brief(ZvPjlink::ReadPjLine(p.client, &carry, 1000)), brief(want));
+  }
 }
 
 enum class Op { On, Off, Query };

@@ -15,6 +15,15 @@ import time
 
 _MARK = "ZV_E2E_NETNS"
 
+# A sanitizer build runs the panel two to three times slower; its tests stretch every wait and
+# every timed run by this factor (tests/e2e/CMakeLists.txt sets ZV_E2E_TIME_SCALE for such builds).
+TIME_SCALE = max(1.0, float(os.environ.get("ZV_E2E_TIME_SCALE") or 1))
+
+
+def scaled(seconds):
+    """A wait or run length of the test, stretched for slow builds."""
+    return seconds * TIME_SCALE
+
 
 def enter_private_network(broadcast_on_lo=False, private_mounts=False):
     """Re-runs this process inside a new user+network namespace (once) and sets loopback up.
@@ -81,7 +90,7 @@ def panel_binary():
 
 def wait_until(predicate, timeout=10.0, step=0.05):
     """Polls predicate until it is true or the deadline passes; returns its last value."""
-    deadline = time.monotonic() + timeout
+    deadline = time.monotonic() + scaled(timeout)
     value = predicate()
     while not value and time.monotonic() < deadline:
         time.sleep(step)
@@ -107,6 +116,18 @@ def port_open(port, host="127.0.0.1"):
         return s.connect_ex((host, port)) == 0
 
 
+_SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "WARNING: ThreadSanitizer")
+
+
+def sanitizer_report(log):
+    """The first sanitizer report in a panel log (from its first line, at most 60 lines), or ""."""
+    lines = log.splitlines()
+    for i, line in enumerate(lines):
+        if any(m in line for m in _SANITIZER_MARKS):
+            return "\n".join(lines[i:i + 60])
+    return ""
+
+
 class Panel:
     """One run of the panel with its own data folder; stop() ends it cleanly and returns its log."""
 
@@ -119,7 +140,7 @@ class Panel:
                 json.dump(input_events, f, ensure_ascii=False)
             cmd += ["--input", script]
         if exit_after is not None:
-            cmd += ["--exit-after", str(exit_after)]
+            cmd += ["--exit-after", str(scaled(exit_after))]
         if screenshot:
             cmd += ["--screenshot", screenshot]
         if dump_tree:
@@ -137,10 +158,15 @@ class Panel:
         return wait_until(lambda: text in self.log(), timeout)
 
     def wait_exit(self, timeout=20.0):
+        """The exit status; fails the test when a sanitizer reported anything (sanitizer builds)."""
         try:
-            return self.proc.wait(timeout=timeout)
+            rc = self.proc.wait(timeout=scaled(timeout))
         finally:
             self._log.close()
+        report = sanitizer_report(self.log())
+        if report:
+            raise AssertionError("the panel's sanitizer report:\n" + report)
+        return rc
 
     def stop(self, timeout=20.0):
         if self.proc.poll() is None:

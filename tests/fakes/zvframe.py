@@ -1,6 +1,7 @@
 """Frame codec and blocking client connection of the editor link, for the fake editor and e2e tests."""
 
 import json
+import os
 import select
 import socket
 import struct
@@ -14,6 +15,9 @@ HEADER = struct.Struct(">IB")
 PORT_CONTROL = 24690
 PORT_ECHO = 24692
 PORT_BEACON = 24694
+# Waits stretch by this factor in tests of slow (sanitizer) builds; 1 when run by hand.
+TIME_SCALE = max(1.0, float(os.environ.get("ZV_E2E_TIME_SCALE") or 1))
+
 PROBE = "ZV-FIND?V1"
 REPLY = "ZV-HUB!V1|"
 BEACON = "ZV-BEACON!V1|"
@@ -62,7 +66,7 @@ class Link:
 
     def __init__(self, host="127.0.0.1", port=PORT_CONTROL, timeout=5.0, source=None):
         """source: the local address to connect from (a fake on its own 127.0.0.x)."""
-        self.sock = socket.create_connection((host, port), timeout=timeout,
+        self.sock = socket.create_connection((host, port), timeout=timeout * TIME_SCALE,
                                              source_address=(source, 0) if source else None)
         self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self.dec = Decoder()
@@ -111,7 +115,7 @@ class Link:
 
     def recv_frame(self, timeout=5.0):
         """Next frame (kind, payload), or None after the time-out."""
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + timeout * TIME_SCALE
         while not self.pending:
             if not self._fill(deadline):
                 return None
@@ -123,7 +127,7 @@ class Link:
 
     def wait_any(self, types, timeout=5.0, pred=None):
         """First JSON message whose type is one of types (and matching pred)."""
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + timeout * TIME_SCALE
         while True:
             for i, (kind, payload) in enumerate(self.pending):
                 if kind != KIND_JSON:
@@ -140,7 +144,7 @@ class Link:
 
     def wait_raw(self, timeout=5.0):
         """First raw frame; JSON frames before it stay queued."""
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + timeout * TIME_SCALE
         while True:
             for i, (kind, payload) in enumerate(self.pending):
                 if kind == KIND_RAW:
@@ -155,7 +159,7 @@ class Link:
 
     def is_closed_by_peer(self, timeout=5.0):
         """True once the panel has closed this connection (frames still queued are dropped)."""
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + timeout * TIME_SCALE
         try:
             while self._fill(deadline) or time.monotonic() < deadline:
                 pass
@@ -168,7 +172,7 @@ def _collect(s, prefix, timeout, count=None):
     """Reads datagrams that start with prefix, as (address, JSON after the prefix), until the
     time-out or until count of them arrived."""
     got = []
-    deadline = time.monotonic() + timeout
+    deadline = time.monotonic() + timeout * TIME_SCALE
     while count is None or len(got) < count:
         left = deadline - time.monotonic()
         if left <= 0:

@@ -101,6 +101,7 @@ class RecordingMediaViews : public ZvMediaViews {
   void PumpThumbs() override { Note("thumbs"); }
   void LabelFollow(WidgetUI& label) override { Note("labelFollow:" + label.Id()); }
   void ProgressFollow(WidgetUI& slider) override { Note("progressFollow:" + slider.Id()); }
+  int WinOf(const std::string&) const override { return 0; }
 
   bool on = false;
 

@@ -29,7 +29,7 @@ bool ZvVxCall::Poll() {
   if (!_done) return true;
   std::string reply;
   if (_slot->finished.load(std::memory_order_acquire)) {
-    reply = _slot->reply;
+    reply = std::move(_slot->reply);  // the worker is done with it
   } else if (_clock.FrameTime() >= _deadline) {
     ZvLog::W("Vexlo 面板：请求超时 {0}", _url);
     reply = ZvVxReply::kTimedOut;

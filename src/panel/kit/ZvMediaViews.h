@@ -1,6 +1,8 @@
 // The media grids, player panels and followers as pages, builders and the frame loop call them;
-// do-nothing until the media view code plugs in. UI thread only.
+// do-nothing until the media view code plugs in. UI thread only, but for WinOf.
 #pragma once
+
+#include <string>
 
 class WidgetUI;
 struct ZvPage;
@@ -21,6 +23,9 @@ class ZvMediaViews {
   virtual void LabelFollow(WidgetUI& label) = 0;
   // A slider or progress bar with a seek action shows its owner's progress.
   virtual void ProgressFollow(WidgetUI& slider) = 0;
+  // Any thread (the run host asks on the thread of an action): the window a player panel's live
+  // state addresses, 0 when the panel has none.
+  virtual int WinOf(const std::string& panelId) const = 0;
 };
 
 class ZvNullMediaViews : public ZvMediaViews {
@@ -31,4 +36,5 @@ class ZvNullMediaViews : public ZvMediaViews {
   void PumpThumbs() override {}
   void LabelFollow(WidgetUI&) override {}
   void ProgressFollow(WidgetUI&) override {}
+  int WinOf(const std::string&) const override { return 0; }
 };
