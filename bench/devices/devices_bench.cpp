@@ -35,13 +35,8 @@ class CountingHost : public ZvDeviceHost {
   explicit CountingHost(std::shared_ptr<const ZvProject> p) : _project(std::move(p)) {}
   std::shared_ptr<const ZvProject> Project() override { return _project; }
   void PostMain(std::function<void()> work) override { work(); }
-  void ApplyStateOnMain(const std::string&, bool, const std::string&, const std::string&, const std::string&) override {
-    ++handOffs;
-  }
-  void ApplyReadOnMain(const std::string&, const std::string&, const std::string&, bool, double, bool,
-                       double) override {
-    ++handOffs;
-  }
+  void ApplyStateOnMain(const std::string&, ZvStateLook) override { ++handOffs; }
+  void ApplyReadOnMain(const std::string&, ZvReadLook) override { ++handOffs; }
   void LogLine(const std::string& t) override { logBytes += t.size(); }
   void DiagRun(const std::string&) override {}
   int64_t NowMs() override { return 1000; }

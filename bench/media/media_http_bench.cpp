@@ -18,9 +18,11 @@ using Clock = std::chrono::steady_clock;
 
 // The least an exchange of the same bytes does: connect, send the request, read to the close.
 bool RawExchange(int port, const std::string& request, size_t replySize) {
+  auto connected = platform::TcpConnect("127.0.0.1", port, 2000);
+  if (!connected) return false;
+  platform::Socket s = std::move(connected).Value();
   std::string err;
-  platform::Socket s = platform::TcpConnect("127.0.0.1", port, 2000, &err);
-  if (!s.Valid() || platform::SendAll(s, request, 2000, &err) != platform::IoStatus::Ok) return false;
+  if (platform::SendAll(s, request, 2000, &err) != platform::IoStatus::Ok) return false;
   char buf[16384];
   size_t total = 0;
   for (;;) {

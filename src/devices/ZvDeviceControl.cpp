@@ -22,9 +22,8 @@ class ZvClientProbes : public ZvPollProbes {
     ZvPingPrograms::Scope scope(_programs.get());
     return ZvPing::PingHost(*_host, host, timeoutMs);
   }
-  int PjlinkQueryPower(const std::string& ip, const std::string& pwd, std::string* err) override {
-    std::string ignored;
-    return ZvPjlink::PjlinkQueryPower(ip, pwd, err ? err : &ignored);
+  platform::Result<int> PjlinkQueryPower(const std::string& ip, const std::string& pwd) override {
+    return ZvPjlink::PjlinkQueryPower(ip, pwd);
   }
 
  private:
@@ -74,32 +73,24 @@ void ZvDeviceControl::TickTogglePoll() { _poller->TickTogglePoll(); }
 
 void ZvDeviceControl::ApplyBindState(const ZvWidget& widget, bool hit) { _core->ApplyBindState(widget, hit); }
 
-void ZvDeviceControl::ApplyReadState(const ZvWidget& widget, const std::string& text, const std::string& textColor,
-                                     bool hasVal, float val, bool hasSpan, float span) {
-  _core->ApplyReadState(widget, text, textColor, hasVal, val, hasSpan, span);
+void ZvDeviceControl::ApplyReadState(const ZvWidget& widget, ZvReadLook look) {
+  _core->ApplyReadState(widget, std::move(look));
 }
 
 void ZvDeviceControl::SetProbes(std::shared_ptr<ZvPollProbes> probes) { _core->SetProbes(std::move(probes)); }
 
 int64_t ZvDeviceControl::DevRecvAt(const std::string& targetId) const { return _core->_devRecvAt.Get(targetId, 0); }
 
-std::string ZvDeviceControl::PjlinkSetPower(const std::string& ip, const std::string& pwd, bool on,
-                                            std::string* reply) {
-  std::string error;
-  std::string line = ZvPjlink::PjlinkSetPower(ip, pwd, on, &error);
-  if (reply) *reply = std::move(line);
-  return error;
+platform::Result<std::string> ZvDeviceControl::PjlinkSetPower(const std::string& ip, const std::string& pwd, bool on) {
+  return ZvPjlink::PjlinkSetPower(ip, pwd, on);
 }
 
 void ZvDeviceControl::WakeOnLan(const std::string& mac, const std::string& ip, const std::string& label) {
   ZvWakeOnLan::WakeOnLan(_core->Host(), mac, ip, label);
 }
 
-std::string ZvDeviceControl::SysCtlSend(const std::string& ip, const std::string& op, int step, std::string* msg) {
-  std::string error;
-  std::string text = ZvSysCtl::SysCtlSend(ip, op, step, &error);
-  if (msg) *msg = std::move(text);
-  return error;
+platform::Result<std::string> ZvDeviceControl::SysCtlSend(const std::string& ip, const std::string& op, int step) {
+  return ZvSysCtl::SysCtlSend(ip, op, step);
 }
 
 std::string ZvDeviceControl::SysOpName(const std::string& op) { return ZvSysCtl::SysOpName(op); }

@@ -23,7 +23,7 @@ void ZvDeviceCore::Stop() {
 void ZvDeviceCore::ReportSilence(const ZvWidget& w) {
   const auto& b = w.bind;
   if (b.mode == "read")
-    ApplyReadState(w, "", b.readNoReplyColor, false, 0, false, 0);
+    ApplyReadState(w, ZvReadLook{"", b.readNoReplyColor, false, 0, false, 0});
   else
     ApplyBindState(w, false);
   if (_silenceLogged.InsertIfAbsent(w.id, true))
@@ -56,16 +56,15 @@ void ZvDeviceCore::ApplyBindState(const ZvWidget& w, bool hit) {
   if (_bindFreezeUntil.TryGet(w.id, &until) && _host->NowMs() < until) return;
   const auto& b = w.bind;
   if (hit)
-    _host->ApplyStateOnMain(w.id, true, b.onTrueText, b.onTrueFill, b.onTrueImage);
+    _host->ApplyStateOnMain(w.id, ZvStateLook{true, b.onTrueText, b.onTrueFill, b.onTrueImage});
   else
-    _host->ApplyStateOnMain(w.id, false, b.onFalseText, b.onFalseFill, b.onFalseImage);
+    _host->ApplyStateOnMain(w.id, ZvStateLook{false, b.onFalseText, b.onFalseFill, b.onFalseImage});
 }
 
-void ZvDeviceCore::ApplyReadState(const ZvWidget& w, const std::string& text, const std::string& textColor, bool hasVal,
-                                  float val, bool hasSpan, float span) {
+void ZvDeviceCore::ApplyReadState(const ZvWidget& w, ZvReadLook look) {
   int64_t until = 0;
   if (_bindFreezeUntil.TryGet(w.id, &until) && _host->NowMs() < until) return;
-  _host->ApplyReadOnMain(w.id, text, textColor, hasVal, val, hasSpan, span);
+  _host->ApplyReadOnMain(w.id, std::move(look));
 }
 
 void ZvDeviceCore::OnDeviceData(const std::string& targetId, const std::string& text, const std::string& bytes) {
@@ -95,11 +94,11 @@ void ZvDeviceCore::OnDeviceData(const std::string& targetId, const std::string& 
       how.readMax = b.readMax;
       how.invert = b.readInvert;
       how.readInt = b.readInt;
-      how.wantNumber = w.type == "slider" || w.type == "progress";
+      how.wantNumber = w.type == ZvWidgetType::Slider || w.type == ZvWidgetType::Progress;
       how.ctlMin = w.minValue;
       how.ctlMax = w.maxValue;
       ZvReadResult r = ZvReadValue::ResolveReadValue(text, raw, how);
-      ApplyReadState(w, r.text, "", r.hasVal, r.val, r.hasSpan, r.span);
+      ApplyReadState(w, ZvReadLook{r.text, "", r.hasVal, r.val, r.hasSpan, r.span});
       // A long reply is quoted by its head and its length: the log never holds a whole body.
       std::string line = "数据读取 " + w.name + " = " + ZvLog::Quote(r.text);
       if (r.hasVal) line += "  ⇒ 驱动位置 " + platform::FormatNumber(r.val, "0.##", 7);

@@ -9,6 +9,7 @@
 
 #include "devices/ZvBindWaits.h"
 #include "devices/ZvDeviceTransport.h"
+#include "devices/ZvLooks.h"
 #include "devices/detail/ConcurrentMap.h"
 
 class ZvDeviceHost;
@@ -28,8 +29,7 @@ class ZvDeviceCore {
   void OnDeviceData(const std::string& targetId, const std::string& text, const std::string& bytes);
   // The hand-offs with the freeze test.
   void ApplyBindState(const ZvWidget& widget, bool hit);
-  void ApplyReadState(const ZvWidget& widget, const std::string& text, const std::string& textColor, bool hasVal,
-                      float val, bool hasSpan, float span);
+  void ApplyReadState(const ZvWidget& widget, ZvReadLook look);
 
   // The silence report of a widget whose target did not answer its poll (or, watching, for a
   // whole period): the off side, or the empty text with the no-reply colour for "read". The

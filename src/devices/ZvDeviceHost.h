@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "devices/ZvLooks.h"
+
 struct ZvProject;
 namespace platform {
 class Scheduler;
@@ -21,11 +23,9 @@ class ZvDeviceHost {
   virtual std::shared_ptr<const ZvProject> Project() = 0;
   // Queues work for the UI thread (the host's main-thread queue).
   virtual void PostMain(std::function<void()> work) = 0;
-  // Queue the panel's onApplyState / onApplyRead with these values (no freeze test).
-  virtual void ApplyStateOnMain(const std::string& ctl, bool on, const std::string& text, const std::string& fill,
-                                const std::string& image) = 0;
-  virtual void ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal,
-                               double val, bool hasSpan, double span) = 0;
+  // Queue the panel's onApplyState / onApplyRead with these looks (no freeze test).
+  virtual void ApplyStateOnMain(const std::string& ctl, ZvStateLook look) = 0;
+  virtual void ApplyReadOnMain(const std::string& ctl, ZvReadLook look) = 0;
   // The host's log line and its "run.txt" diagnostics line.
   virtual void LogLine(const std::string& text) = 0;
   virtual void DiagRun(const std::string& text) = 0;

@@ -62,13 +62,11 @@ ZvSendResult SendUdp(const ZvTarget& t, const std::string& bytes) {
 }
 
 ZvSendResult SendTcp(const ZvTarget& t, const std::string& bytes) {
-  std::string err;
   int port = t.port > 1 ? t.port : 1;
-  platform::Socket sock = platform::TcpConnect(t.ip, port, ZvDeviceTransport::kTcpConnectMs, &err);
-  if (!sock.Valid()) {
-    if (err.find("timed out") != std::string::npos) return Fail("连接超时");
-    return Fail(err);
-  }
+  platform::Result<platform::Socket> connected = platform::TcpConnect(t.ip, port, ZvDeviceTransport::kTcpConnectMs);
+  if (!connected) return Fail(connected.Is(platform::ErrorKind::Timeout) ? "连接超时" : connected.Err().text);
+  platform::Socket sock = std::move(connected).Value();
+  std::string err;
   platform::SetNoDelay(sock, nullptr);  // the command leaves at once; a refusal is harmless
   if (platform::SendAll(sock, bytes, ZvDeviceTransport::kTcpSendMs, &err) != platform::IoStatus::Ok) return Fail(err);
   ZvSendResult r;

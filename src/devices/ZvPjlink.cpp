@@ -38,8 +38,6 @@ std::string GreetingRandom(std::string_view greeting) {
   return std::string(TrimWhite(rest.substr(blank + 1)));
 }
 
-bool IsTimeout(const std::string& err) { return err.find("timed out") != std::string::npos; }
-
 }  // namespace
 
 std::optional<std::string> ZvPjlink::ReadPjLine(platform::Socket& stream, std::string* carry, int timeoutMs) {
@@ -99,16 +97,16 @@ std::string ZvPjlink::PjErrText(std::string_view code) {
   return "投影机返回错误：" + std::string(code);
 }
 
-bool ZvPjlink::PjSession(const std::string& ip, const std::string& pwd, const std::string& baseCmd, std::string* reply,
-                         std::string* error) {
-  reply->clear();
-  error->clear();
-  std::string err;
-  platform::Socket sock = platform::TcpConnect(ip, kPort, kConnectMs, &err);
-  if (!sock.Valid()) {
-    *error = "连不上投影机 " + ip + ":4352（" + (IsTimeout(err) ? std::string("连接超时") : err) + "）";
-    return false;
+platform::Result<std::string> ZvPjlink::PjSession(const std::string& ip, const std::string& pwd,
+                                                  const std::string& baseCmd) {
+  using platform::ErrorKind;
+  platform::Result<platform::Socket> connected = platform::TcpConnect(ip, kPort, kConnectMs);
+  if (!connected) {
+    const platform::Error& e = connected.Err();
+    bool late = e.kind == ErrorKind::Timeout;
+    return platform::Fail(e.kind, "连不上投影机 " + ip + ":4352（" + (late ? std::string("连接超时") : e.text) + "）");
   }
+  platform::Socket sock = std::move(connected).Value();
   platform::SetNoDelay(sock, nullptr);  // the command leaves at once; a refusal is harmless
   std::string carry;
   std::string random;
@@ -122,53 +120,43 @@ bool ZvPjlink::PjSession(const std::string& ip, const std::string& pwd, const st
   std::string line = baseCmd;
   if (!random.empty() && !pwd.empty()) line = Md5Hex(random + pwd) + baseCmd;
   line += '\r';
-  if (platform::SendAll(sock, line, kSendMs, &err) != platform::IoStatus::Ok) {
-    *error = "命令发送失败（连接已断）";
-    return false;
-  }
+  std::string err;
+  if (platform::SendAll(sock, line, kSendMs, &err) != platform::IoStatus::Ok)
+    return platform::Fail(ErrorKind::Closed, "命令发送失败（连接已断）");
 
-  std::optional<std::string> r = ReadPjLine(sock, &carry, kReplyMs);
-  *reply = r.value_or("");
-  if (reply->empty()) {
-    *error = "等不到应答（确认 " + ip + " 是投影机、网络控制已开）";
-    return false;
-  }
-  if (StartsWithPjlink(*reply)) {  // the projector's own error line, such as PJLINK ERRA
-    std::string code = reply->size() < 8 ? std::string("ERR?") : UpperAscii(std::string_view(*reply).substr(7));
-    *error = PjErrText(code);
-    return false;
-  }
-  return true;
-}
-
-std::string ZvPjlink::PjlinkSetPower(const std::string& ip, const std::string& pwd, bool on, std::string* error) {
-  std::string reply;
-  if (!PjSession(ip, pwd, on ? "%1POWR 1" : "%1POWR 0", &reply, error)) return reply;
-  size_t eq = reply.find('=');
-  if (eq == std::string::npos) {
-    *error = "应答格式不认识：" + reply;
-    return reply;
-  }
-  std::string value = reply.substr(eq + 1);
-  if (value == "OK") return reply;
-  if (value.rfind("ERR", 0) == 0) {
-    *error = PjErrText(value);
-  } else if ((value == "1") != on) {  // off accepts any state but on; on accepts only 1
-    *error = "投影机回状态 " + value + "（命令未生效）";
+  std::string reply = ReadPjLine(sock, &carry, kReplyMs).value_or("");
+  if (reply.empty()) return platform::Fail(ErrorKind::Timeout, "等不到应答（确认 " + ip + " 是投影机、网络控制已开）");
+  if (StartsWithPjlink(reply)) {  // the projector's own error line, such as PJLINK ERRA
+    std::string code = reply.size() < 8 ? std::string("ERR?") : UpperAscii(std::string_view(reply).substr(7));
+    return platform::Fail(ErrorKind::Rejected, PjErrText(code), std::move(reply));
   }
   return reply;
 }
 
-int ZvPjlink::PjlinkQueryPower(const std::string& ip, const std::string& pwd, std::string* error) {
-  std::string reply;
-  if (!PjSession(ip, pwd, "%1POWR ?", &reply, error)) return -1;
+platform::Result<std::string> ZvPjlink::PjlinkSetPower(const std::string& ip, const std::string& pwd, bool on) {
+  using platform::ErrorKind;
+  platform::Result<std::string> session = PjSession(ip, pwd, on ? "%1POWR 1" : "%1POWR 0");
+  if (!session) return session;
+  std::string reply = std::move(session).Value();
   size_t eq = reply.find('=');
-  if (eq == std::string::npos) {
-    *error = "应答格式不认识：" + reply;
-    return -1;
-  }
+  if (eq == std::string::npos) return platform::Fail(ErrorKind::BadReply, "应答格式不认识：" + reply, reply);
+  std::string value = reply.substr(eq + 1);
+  if (value == "OK") return reply;
+  if (value.rfind("ERR", 0) == 0) return platform::Fail(ErrorKind::Rejected, PjErrText(value), reply);
+  if ((value == "1") != on)  // off accepts any state but on; on accepts only 1
+    return platform::Fail(ErrorKind::Rejected, "投影机回状态 " + value + "（命令未生效）", reply);
+  return reply;
+}
+
+platform::Result<int> ZvPjlink::PjlinkQueryPower(const std::string& ip, const std::string& pwd) {
+  using platform::ErrorKind;
+  platform::Result<std::string> session = PjSession(ip, pwd, "%1POWR ?");
+  if (!session) return session.Err();
+  const std::string& reply = *session;
+  size_t eq = reply.find('=');
+  if (eq == std::string::npos) return platform::Fail(ErrorKind::BadReply, "应答格式不认识：" + reply, reply);
   std::string value = reply.substr(eq + 1);
   if (value.size() == 1 && value[0] >= '0' && value[0] <= '3') return value[0] - '0';
-  *error = value.rfind("ERR", 0) == 0 ? PjErrText(value) : "查询没回状态值：" + value;
-  return -1;
+  if (value.rfind("ERR", 0) == 0) return platform::Fail(ErrorKind::Rejected, PjErrText(value), reply);
+  return platform::Fail(ErrorKind::BadReply, "查询没回状态值：" + value, reply);
 }

@@ -6,13 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sys/Result.h"
+
 namespace platform {
 class Socket;
 }
 
 // Every call blocks its (pool) thread for at most connect + greeting + reply limits and never
-// throws; failures come back as Chinese texts. Nothing here logs, so the password stays out of
-// every log line.
+// throws; a failure comes back with its kind and a Chinese text, and with the reply line in its
+// `reply` when one came. Nothing here logs, so the password stays out of every log line.
 class ZvPjlink {
  public:
   static constexpr int kPort = 4352;
@@ -25,14 +27,17 @@ class ZvPjlink {
   // sends CR cannot grow memory.
   static constexpr size_t kMaxLineBytes = 4096;
 
-  // One command (without CR) and its reply line. False with *error set on failure; *reply holds
-  // the line that came, "" when none.
-  static bool PjSession(const std::string& ip, const std::string& pwd, const std::string& baseCmd, std::string* reply,
-                        std::string* error);
-  // Power on or off. Returns the reply line; *error stays empty on success.
-  static std::string PjlinkSetPower(const std::string& ip, const std::string& pwd, bool on, std::string* error);
-  // 0 off, 1 on, 2 cooling, 3 warming up; -1 with *error on every failure.
-  static int PjlinkQueryPower(const std::string& ip, const std::string& pwd, std::string* error);
+  // One command (without CR) and its reply line. Fails with the connection's kind when no
+  // connection came, Closed when the command could not be written, Timeout when no line came
+  // back, Rejected for the projector's own error line.
+  static platform::Result<std::string> PjSession(const std::string& ip, const std::string& pwd,
+                                                 const std::string& baseCmd);
+  // Power on or off: the reply line. Beyond the session's failures: BadReply for a line without
+  // "=", Rejected for an error code or a state that contradicts the command.
+  static platform::Result<std::string> PjlinkSetPower(const std::string& ip, const std::string& pwd, bool on);
+  // 0 off, 1 on, 2 cooling, 3 warming up. Beyond the session's failures: BadReply for a line
+  // without "=" or without a state, Rejected for an error code.
+  static platform::Result<int> PjlinkQueryPower(const std::string& ip, const std::string& pwd);
 
   // One line ended by CR or LF (a pair of line-end characters ends one line), read through
   // *carry within timeoutMs; none on time-out, end of stream, failure or an over-long line.

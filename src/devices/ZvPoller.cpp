@@ -57,7 +57,7 @@ void ZvPoller::TickBindTimeout() {
   for (const auto& id : ids) {
     const ZvWidget* w = project->FindWidget(id);
     if (!w || !w->bind.enable) continue;
-    host.ApplyStateOnMain(id, false, w->bind.onFalseText, w->bind.onFalseFill, w->bind.onFalseImage);
+    host.ApplyStateOnMain(id, ZvStateLook{false, w->bind.onFalseText, w->bind.onFalseFill, w->bind.onFalseImage});
   }
 }
 
@@ -170,12 +170,12 @@ void ZvPoller::Start(const Poll& poll, int64_t now) {
     }
     case Kind::Pjlink:
       _core->Host().Pool().TryPost(Guarded([core, mark, widgetId = w.id, host = poll.probeHost, pwd = b.pjPwd] {
-        std::string err;
-        int state = core->Probes()->PjlinkQueryPower(host, pwd, &err);
-        if (state < 0 && !err.empty()) ZvLog::W("{0}", "PJLink 状态查询失败 " + host + "：" + err);
+        platform::Result<int> state = core->Probes()->PjlinkQueryPower(host, pwd);
+        if (!state && !state.Err().text.empty())
+          ZvLog::W("{0}", "PJLink 状态查询失败 " + host + "：" + state.Err().text);
         auto current = core->Host().Project();
         if (const ZvWidget* found = current ? current->FindWidget(widgetId) : nullptr)
-          core->ApplyBindState(*found, state == 1);
+          core->ApplyBindState(*found, state && *state == 1);
       }));
       break;
     case Kind::Command:

@@ -11,8 +11,6 @@ namespace {
 
 constexpr uint8_t kCommandKind = 1;
 
-bool IsTimeout(const std::string& err) { return err.find("timed out") != std::string::npos; }
-
 }  // namespace
 
 const std::vector<std::string> ZvSysCtl::kSysOps(kAgentOps.begin(), kAgentOps.end());
@@ -41,69 +39,45 @@ bool ZvSysCtl::ReadFull(platform::Socket& stream, char* buf, size_t n, int timeo
   return platform::RecvExact(stream, buf, n, timeoutMs, &err) == platform::IoStatus::Ok;
 }
 
-std::string ZvSysCtl::SysCtlSend(const std::string& ip, const std::string& op, int step, std::string* error) {
-  error->clear();
-  if (ip.empty()) {
-    *error = "未填目标 IP";
-    return "";
-  }
-  if (std::find(kAgentOps.begin(), kAgentOps.end(), op) == kAgentOps.end()) {
-    *error = "未选择操作";
-    return "";
-  }
+platform::Result<std::string> ZvSysCtl::SysCtlSend(const std::string& ip, const std::string& op, int step) {
+  using platform::ErrorKind;
+  using platform::Fail;
+  if (ip.empty()) return Fail(ErrorKind::Invalid, "未填目标 IP");
+  if (std::find(kAgentOps.begin(), kAgentOps.end(), op) == kAgentOps.end())
+    return Fail(ErrorKind::Invalid, "未选择操作");
   std::string payload = CommandPayload(op, step);
 
-  std::string err;
-  platform::Socket sock = platform::TcpConnect(ip, kPort, kConnectMs, &err);
-  if (!sock.Valid()) {
-    if (IsTimeout(err))
-      *error = "连不上 " + ip + ":24693（超时）";
-    else
-      *error = "连不上 " + ip + ":24693（目标机上没跑被控端？" + err + "）";
-    return "";
+  platform::Result<platform::Socket> connected = platform::TcpConnect(ip, kPort, kConnectMs);
+  if (!connected) {
+    const platform::Error& e = connected.Err();
+    if (e.kind == ErrorKind::Timeout) return Fail(e.kind, "连不上 " + ip + ":24693（超时）");
+    return Fail(e.kind, "连不上 " + ip + ":24693（目标机上没跑被控端？" + e.text + "）");
   }
+  platform::Socket sock = std::move(connected).Value();
   platform::SetNoDelay(sock, nullptr);  // the command leaves at once; a refusal is harmless
-  if (platform::SendFrame(sock, kCommandKind, payload, kSendMs, &err) != platform::IoStatus::Ok) {
-    *error = "发送失败（连接已断）";
-    return "";
-  }
+  std::string err;
+  if (platform::SendFrame(sock, kCommandKind, payload, kSendMs, &err) != platform::IoStatus::Ok)
+    return Fail(ErrorKind::Closed, "发送失败（连接已断）");
 
   char header[platform::kFrameHeaderSize];
-  if (!ReadFull(sock, header, sizeof header, kReadMs)) {
-    *error = "目标机没回执（超时）";
-    return "";
-  }
+  if (!ReadFull(sock, header, sizeof header, kReadMs)) return Fail(ErrorKind::Timeout, "目标机没回执（超时）");
   platform::FrameHeader h = platform::DecodeFrameHeader(header);  // the kind is not examined
-  if (h.length == 0 || h.length > kMaxAckBytes) {
-    *error = "回执长度非法";
-    return "";
-  }
+  if (h.length == 0 || h.length > kMaxAckBytes) return Fail(ErrorKind::BadReply, "回执长度非法");
   std::string body(h.length, '\0');
-  if (!ReadFull(sock, body.data(), body.size(), kReadMs)) {
-    *error = "回执不完整（超时）";
-    return "";
-  }
+  if (!ReadFull(sock, body.data(), body.size(), kReadMs)) return Fail(ErrorKind::Timeout, "回执不完整（超时）");
 
   std::optional<Json> ack = ZvJson::Parse(body, nullptr);  // bad UTF-8 bytes read as U+FFFD
-  if (!ack || !ack->is_object()) {
-    *error = "回执不是合法 JSON";
-    return "";
-  }
+  if (!ack || !ack->is_object()) return Fail(ErrorKind::BadReply, "回执不是合法 JSON", body);
   auto t = ack->find("t");
-  if (t == ack->end() || !t->is_string() || t->get<std::string>() != "sys.ack") {
-    *error = "回执类型不对";
-    return "";
-  }
+  if (t == ack->end() || !t->is_string() || t->get<std::string>() != "sys.ack")
+    return Fail(ErrorKind::BadReply, "回执类型不对", body);
   auto ok = ack->find("ok");
   auto msg = ack->find("msg");
   // An agent that writes "ok" or "msg" as another type is not understood: an error, never a
   // guess that the operation was carried out.
-  if ((ok != ack->end() && !ok->is_boolean()) || (msg != ack->end() && !msg->is_string())) {
-    *error = "回执字段类型不对（ok 应为布尔，msg 应为文本）";
-    return "";
-  }
+  if ((ok != ack->end() && !ok->is_boolean()) || (msg != ack->end() && !msg->is_string()))
+    return Fail(ErrorKind::BadReply, "回执字段类型不对（ok 应为布尔，msg 应为文本）", body);
   std::string text = msg != ack->end() ? msg->get<std::string>() : std::string();
   if (ok != ack->end() && ok->get<bool>()) return text;
-  *error = text.empty() ? std::string("被控端拒绝了这条操作") : text;
-  return "";
+  return Fail(ErrorKind::Rejected, text.empty() ? std::string("被控端拒绝了这条操作") : text, body);
 }

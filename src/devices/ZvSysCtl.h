@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sys/Result.h"
+
 namespace platform {
 class Socket;
 }
@@ -29,9 +31,12 @@ class ZvSysCtl {
 
   // The Chinese name of any operation, "wake" included, for the action's log line.
   static std::string SysOpName(const std::string& op);
-  // One operation. Returns the agent's message; *error stays empty on success. Blocks at most
-  // kConnectMs + kSendMs + 2 * kReadMs; never throws.
-  static std::string SysCtlSend(const std::string& ip, const std::string& op, int step, std::string* error);
+  // One operation: the agent's message. Fails Invalid without an address or an agent operation,
+  // with the connection's kind when no connection came, Closed when the command could not be
+  // written, Timeout when the acknowledgement did not come whole, BadReply when it cannot be
+  // understood, Rejected when the agent said no. Blocks at most kConnectMs + kSendMs +
+  // 2 * kReadMs; never throws.
+  static platform::Result<std::string> SysCtlSend(const std::string& ip, const std::string& op, int step);
   // The command payload: {"t":"sys.cmd","op":OP,"step":STEP}, step clamped to 1..50.
   static std::string CommandPayload(const std::string& op, int step);
   // True when exactly n bytes arrived within timeoutMs.

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <exception>
 
-#include "host/ZvDeviceSeam.h"
+#include "devices/ZvDeviceControl.h"
+#include "devices/ZvDeviceService.h"
 #include "host/ZvHost.h"
 #include "host/ZvHostLife.h"
 #include "host/ZvLookup.h"
 #include "host/ZvMediaSeam.h"
-#include "host/ZvPeerSeam.h"
 #include "model/ZvLog.h"
 #include "model/ZvProject.h"
 #include "platform/sys/Clock.h"
@@ -164,7 +164,7 @@ void ZvActionEngine::NameFallback(const ZvWidget& trigger, const std::string& ev
     if (player) _host.Media().FireVxAct(*player, command, -1);
     return;
   }
-  if (eventName == "change" && trigger.type == "slider") {
+  if (eventName == "change" && trigger.type == ZvWidgetType::Slider) {
     auto pct = platform::ParseDouble(value);
     if (!pct) return;
     if (auto player = PlayerFor(trigger)) _host.Media().FireVxAct(*player, "seek", *pct);
@@ -178,8 +178,8 @@ void ZvActionEngine::RunActionsFrom(const ActionList& list, size_t start, int de
   for (size_t i = start; i < list.size(); ++i) {
     if (_host.Life()->Stopped()) return;
     const ZvAction& a = Ref(list[i]);
-    if (a.kind.empty()) continue;
-    if (a.kind == "delay") {
+    if (a.kindText.empty()) continue;
+    if (a.kind == ZvActionKind::Delay) {
       auto rest = std::make_shared<const ActionList>(list);
       size_t next = i + 1;
       Spawn(_host, std::max(0, a.delayMs), [rest, next, depth, trigger, value](ZvHost& host) {
@@ -247,21 +247,42 @@ void ZvActionEngine::BackOnMain() {
 
 // ---- the interpreter -------------------------------------------------------------------------
 
+const ZvActionEngine::KindTable& ZvActionEngine::Interpreters() {
+  using K = ZvActionKind;
+  static const KindTable table = [] {
+    KindTable t{};
+    auto set = [&t](K kind, Interpret run) { t[static_cast<size_t>(kind)] = run; };
+    set(K::Goto, [](ZvActionEngine& e, const ZvAction& a, int, const Trigger&, const std::string&) { e.Goto(a); });
+    set(K::Back, [](ZvActionEngine& e, const ZvAction&, int, const Trigger&, const std::string&) { e.Back(); });
+    set(K::Home, [](ZvActionEngine& e, const ZvAction&, int, const Trigger&, const std::string&) { e.Home(); });
+    set(K::Send, [](ZvActionEngine& e, const ZvAction& a, int, const Trigger& trigger, const std::string& value) {
+      e.Send(a, trigger, value);
+    });
+    set(K::Var, [](ZvActionEngine&, const ZvAction&, int, const Trigger&, const std::string&) {});
+    const Interpret media = [](ZvActionEngine& e, const ZvAction& a, int, const Trigger&, const std::string& value) {
+      e.MediaControl(a, value);
+    };
+    set(K::VxCtl, media);
+    set(K::VxSeek, media);
+    set(K::Pjlink, [](ZvActionEngine& e, const ZvAction& a, int, const Trigger&, const std::string&) { e.Pjlink(a); });
+    set(K::SysCtl, [](ZvActionEngine& e, const ZvAction& a, int, const Trigger&, const std::string&) { e.SysCtl(a); });
+    set(K::Run,
+        [](ZvActionEngine& e, const ZvAction& a, int depth, const Trigger&, const std::string&) { e.Run(a, depth); });
+    set(K::RunSet, [](ZvActionEngine& e, const ZvAction& a, int depth, const Trigger&, const std::string&) {
+      e.RunSet(a, depth);
+    });
+    set(K::Echo, [](ZvActionEngine& e, const ZvAction& a, int, const Trigger&, const std::string&) { e.Echo(a); });
+    set(K::SetWidget,
+        [](ZvActionEngine& e, const ZvAction& a, int, const Trigger&, const std::string&) { e.SetWidget(a); });
+    return t;
+  }();
+  return table;
+}
+
 void ZvActionEngine::RunOneAction(const ZvAction& a, int depth, const Trigger& trigger, const std::string& value) {
-  const std::string& k = a.kind;
-  if (k == "goto") return Goto(a);
-  if (k == "back") return Back();
-  if (k == "home") return Home();
-  if (k == "send") return Send(a, trigger, value);
-  if (k == "var") return;
-  if (k == "vxctl" || k == "vxseek") return MediaControl(a, value);
-  if (k == "pjlink") return Pjlink(a);
-  if (k == "sysctl") return SysCtl(a);
-  if (k == "run") return Run(a, depth);
-  if (k == "runset") return RunSet(a, depth);
-  if (k == "echo") return Echo(a);
-  if (k == "setwidget") return SetWidget(a);
-  ZvHost::DiagRun("未知动作类型 '" + k +
+  // "delay" and "start" belong to the list and command-set runners; here they are unknown too.
+  if (Interpret run = Interpreters()[static_cast<size_t>(a.kind)]) return run(*this, a, depth, trigger, value);
+  ZvHost::DiagRun("未知动作类型 '" + a.kindText +
                   "'（已忽略）—— 通常是 **pad 上的 APK 版本过旧**，认不得新版编辑器配置的动作，请重新安装最新 APK");
 }
 
@@ -308,25 +329,24 @@ void ZvActionEngine::Home() {
 }
 
 void ZvActionEngine::Send(const ZvAction& a, const Trigger& trigger, const std::string& valueText) {
-  ZvDeviceSeam& dev = _host.Devices();
   std::string value = valueText;
   if (a.valuePercent && trigger && !value.empty()) {
     float max = trigger->maxValue;
     if (_host.onGetMaxValue) max = _host.onGetMaxValue(trigger->id, trigger->maxValue);
     std::string percent;
-    if (dev.ValueToPercent(value, trigger->minValue, max, &percent)) {
+    if (ZvDeviceControl::ValueToPercent(value, trigger->minValue, max, &percent)) {
       ZvHost::DiagRun("固定 0~100：按「" + trigger->name + "」量程 " + FloatText(trigger->minValue) + "~" +
                       FloatText(max) + " 换算 " + value + " ⇒ " + percent);
       value = percent;
     }
   }
-  std::string command = dev.SubstValue(a.data, value);
-  dev.RegisterBindWait(a.targetId);
+  std::string command = ZvDeviceControl::SubstValue(a.data, value);
+  _host.Devices().RegisterBindWait(a.targetId);
   Spawn(_host, 0, [target = a.targetId, command, format = a.format](ZvHost& host) {
-    ZvDeviceSeam& d = host.Devices();
+    ZvDeviceService& d = host.Devices();
     bool media = command == "GetMedia";
     if (media) host.Media().NotifyMediaQuery(target, true);
-    ZvDeviceSeam::SendResult r = d.SendToTarget(target, command, format);
+    ZvSendResult r = d.SendToTarget(target, command, format);
     if (r.ok && !r.bytes.empty()) {
       if (media)
         host.Media().ApplyMediaList(target, r.text, r.bytes);
@@ -352,7 +372,7 @@ void ZvActionEngine::MediaControl(const ZvAction& a, const std::string& value) {
     ZvHost::DiagRun("播控：播控端没配 IP/端口");
     return;
   }
-  bool seek = a.kind == "vxseek";
+  bool seek = a.kind == ZvActionKind::VxSeek;
   std::string command = a.vxAct;
   double pct = a.vxSeekPct;
   if (auto v = platform::ParseDouble(value)) pct = *v;
@@ -375,13 +395,12 @@ void ZvActionEngine::Pjlink(const ZvAction& a) {
     return;
   }
   Spawn(_host, 0, [ip = a.pjIp, pwd = a.pjPwd, on = a.pjOn](ZvHost& host) {
-    std::string reply;
-    std::string err = host.Devices().PjlinkSetPower(ip, pwd, on, &reply);
+    platform::Result<std::string> r = host.Devices().PjlinkSetPower(ip, pwd, on);
     std::string label = "PJlink " + ip + " → " + (on ? "开机" : "关机");
-    if (err.empty())
-      host.LogLine(label + "：" + (reply.empty() ? "OK" : reply));
+    if (r)
+      host.LogLine(label + "：" + (r->empty() ? std::string("OK") : *r));
     else
-      Warn(label + " 失败：" + err + " | 应答: " + reply);
+      Warn(label + " 失败：" + r.Err().text + " | 应答: " + r.Err().reply);
   });
 }
 
@@ -398,19 +417,18 @@ void ZvActionEngine::SysCtl(const ZvAction& a) {
     Spawn(_host, 0, [mac = a.sysMac, ip = a.sysIp](ZvHost& host) { host.Devices().WakeOnLan(mac, ip, "开机唤醒"); });
     return;
   }
-  const auto& ops = _host.Devices().SysOps();
+  const auto& ops = ZvDeviceControl::kSysOps;
   if (std::find(ops.begin(), ops.end(), a.sysOp) == ops.end()) {
     Warn("系统控制：未选择操作（已跳过）");
     return;
   }
   Spawn(_host, 0, [ip = a.sysIp, op = a.sysOp, step = a.sysStep](ZvHost& host) {
-    std::string msg;
-    std::string err = host.Devices().SysCtlSend(ip, op, step, &msg);
-    std::string label = "系统控制 " + ip + " → " + host.Devices().SysOpName(op);
-    if (err.empty())
-      host.LogLine(label + "：" + (msg.empty() ? "已执行" : msg));
+    platform::Result<std::string> r = host.Devices().SysCtlSend(ip, op, step);
+    std::string label = "系统控制 " + ip + " → " + ZvDeviceControl::SysOpName(op);
+    if (r)
+      host.LogLine(label + "：" + (r->empty() ? std::string("已执行") : *r));
     else
-      Warn(label + " 失败：" + err);
+      Warn(label + " 失败：" + r.Err().text);
   });
 }
 
@@ -447,8 +465,8 @@ void ZvActionEngine::RunTargets(std::shared_ptr<const std::vector<ZvRunTarget>> 
     std::string line = "执行按钮 ⇒ 调用「" + t.widget + "」的点击动作（" + std::to_string(list->size()) + " 个）：";
     for (const auto& ap : *list) {
       const ZvAction& x = Ref(ap);
-      line += x.kind;
-      if (x.kind == "send") line += "(→" + x.targetId + " '" + x.data + "')";
+      line += x.kindText;
+      if (x.kind == ZvActionKind::Send) line += "(→" + x.targetId + " '" + x.data + "')";
       line += " ";
     }
     ZvHost::DiagRun(line);
@@ -481,35 +499,22 @@ void ZvActionEngine::RunSet(const ZvAction& a, int depth) {
 
 void ZvActionEngine::Echo(const ZvAction& a) {
   int quality = a.echoQuality, fps = a.echoMaxFps;
-  auto addLimits = [quality, fps](Json& m) {
-    if (quality > 0) m["quality"] = quality;
-    if (fps > 0) m["fps"] = fps;
-  };
   if (!a.echoWidgetId.empty()) {
-    _host.PostMain(
-        [this, widget = a.echoWidgetId, src = a.echoClientId, off = a.echoCmd == "close", quality, fps, addLimits] {
-          _host._echoOv[widget] = ZvHost::EchoOv{src, off, quality, fps};
-          _host.LogLine("回显窗 " + widget + " -> " + (off ? std::string("关闭") : "换源 " + src));
-          Json m = Json::object();
-          m["t"] = "echo.cmd";
-          m["on"] = !off;
-          m["widget"] = widget;
-          if (!src.empty()) m["src"] = src;
-          addLimits(m);
-          for (const auto& peer : _host.Peers().SnapshotClients(true)) _host.Peers().SendJson(peer, m);
-          if (_host.onEchoChanged) _host.onEchoChanged(widget);
-        });
+    _host.PostMain([this, widget = a.echoWidgetId, src = a.echoClientId, off = a.echoCmd == "close", quality, fps] {
+      ZvEchoRouter& echo = _host.Echo();
+      echo.SetOverride(widget, ZvHost::EchoOv{src, off, quality, fps});
+      _host.LogLine("回显窗 " + widget + " -> " + (off ? std::string("关闭") : "换源 " + src));
+      echo.SendEchoCmd(!off, widget, src, quality, fps);
+      if (_host.onEchoChanged) _host.onEchoChanged(widget);
+    });
     return;
   }
-  _host.PostMain([this, cmd = a.echoCmd.empty() ? std::string("toggle") : a.echoCmd, addLimits] {
-    bool on = cmd == "open" ? true : cmd == "close" ? false : !_host._echoViewOn.load();
-    _host._echoViewOn = on;
+  _host.PostMain([this, cmd = a.echoCmd.empty() ? std::string("toggle") : a.echoCmd, quality, fps] {
+    ZvEchoRouter& echo = _host.Echo();
+    bool on = cmd == "open" ? true : cmd == "close" ? false : !echo.EchoViewOn();
+    echo.SetEchoViewOn(on);
     _host.SaveSettings();
-    Json m = Json::object();
-    m["t"] = "echo.cmd";
-    m["on"] = on;
-    addLimits(m);
-    for (const auto& peer : _host.Peers().SnapshotClients(true)) _host.Peers().SendJson(peer, m);
+    echo.SendEchoCmd(on, "", "", quality, fps);
     _host.LogLine(std::string("回显画面 -> ") + (on ? "开" : "关"));
   });
 }

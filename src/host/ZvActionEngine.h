@@ -1,6 +1,7 @@
 // Turns widget events, page entries and tab taps into runs of action lists, and runs each action.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -8,7 +9,8 @@
 #include <string>
 #include <vector>
 
-struct ZvAction;
+#include "model/ZvAction.h"
+
 struct ZvPage;
 struct ZvRunTarget;
 struct ZvWidget;
@@ -35,6 +37,11 @@ class ZvActionEngine {
   static void Spawn(ZvHost& host, int64_t delayMs, std::function<void(ZvHost&)> work);
 
  private:
+  // The interpreter of each action kind; empty for the kinds it does not run.
+  using Interpret = void (*)(ZvActionEngine&, const ZvAction&, int depth, const Trigger&, const std::string& value);
+  using KindTable = std::array<Interpret, kZvActionKindCount>;
+  static const KindTable& Interpreters();
+
   void NameFallback(const ZvWidget& trigger, const std::string& eventName, const std::string& value);
   std::shared_ptr<const ZvWidget> PlayerFor(const ZvWidget& trigger);
 

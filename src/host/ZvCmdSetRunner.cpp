@@ -63,7 +63,7 @@ void ZvCmdSetRunner::StepCmdSetCore(const StepArgs& s) {
   const ZvInstrNode* node = nullptr;
   if (s.nodeId.empty()) {
     for (const auto& n : set->nodes)
-      if (Ref(n).act.kind == "start") {
+      if (Ref(n).act.kind == ZvActionKind::Start) {
         node = &Ref(n);
         break;
       }
@@ -80,12 +80,12 @@ void ZvCmdSetRunner::StepCmdSetCore(const StepArgs& s) {
   }
 
   const ZvAction& act = node->act;
-  if (act.kind == "start") {
+  if (act.kind == ZvActionKind::Start) {
     ZvHost::DiagRun(S + "」：进入入口，开始往后延续");
-  } else if (act.kind == "runset" && act.cmdSetId == set->id) {
+  } else if (act.kind == ZvActionKind::RunSet && act.cmdSetId == set->id) {
     ZvHost::DiagRun(S + "」：节点指向它自己（自递归，已跳过）");
   } else {
-    ZvHost::DiagRun(S + "」· 节点「" + (node->title.empty() ? act.kind : node->title) + "」：" + act.kind);
+    ZvHost::DiagRun(S + "」· 节点「" + (node->title.empty() ? act.kindText : node->title) + "」：" + act.kindText);
     _host.RunOneAction(act, s.depth, nullptr, "");
   }
 

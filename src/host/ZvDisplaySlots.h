@@ -7,6 +7,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "devices/ZvLooks.h"
+
 // A result waiting for the UI thread is replaced by a newer one of the same widget and kind, so
 // a fast or large source never piles up results (or copies of a large reply text) behind each
 // other. Each Put returns a ticket; the queued item of that ticket takes the result only while
@@ -14,17 +16,8 @@
 // Any thread.
 class ZvDisplaySlots {
  public:
-  struct State {
-    bool on = false;
-    std::string text, fill, image;
-  };
-  struct Read {
-    std::string text, textColor;
-    bool hasVal = false;
-    double val = 0;
-    bool hasSpan = false;
-    double span = 0;
-  };
+  using State = ZvStateLook;
+  using Read = ZvReadLook;
 
   uint64_t PutState(const std::string& widgetId, State state);
   uint64_t PutRead(const std::string& widgetId, Read read);

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <exception>
 
+#include "devices/ZvDeviceService.h"
 #include "host/ZvActionEngine.h"
 #include "host/ZvAssetUpload.h"
 #include "host/ZvCmdSetRunner.h"
-#include "host/ZvDeviceSeam.h"
 #include "host/ZvDiag.h"
 #include "host/ZvHostLife.h"
 #include "host/ZvHostNet.h"
@@ -28,7 +28,8 @@
 namespace {
 constexpr int kListenBacklog = 16;
 
-std::string ShownText(const std::string& text) { return std::string(platform::Utf8Head(text, ZvHost::kMaxShownText)); }
+// Cuts a text to its first kMaxShownText bytes, at a character boundary.
+void CutShownText(std::string& text) { text.resize(platform::Utf8Head(text, ZvHost::kMaxShownText).size()); }
 
 }  // namespace
 
@@ -36,10 +37,11 @@ ZvHost::ZvHost() : ZvHost(platform::SharedPool()) {}
 
 ZvHost::ZvHost(platform::Scheduler& pool)
     : _pool(pool),
-      _devices(std::make_shared<ZvDefaultDeviceSeam>()),
+      _devices(std::make_shared<ZvNullDeviceService>()),
       _media(std::make_shared<ZvNullMediaSeam>()),
       _peers(std::make_shared<ZvNullPeerSeam>()),
       _sound(std::make_shared<ZvNullSoundSeam>()),
+      _echo(std::make_unique<ZvEchoRouter>(*this)),
       _net(std::make_unique<ZvHostNet>(*this)),
       _engine(std::make_unique<ZvActionEngine>(*this)),
       _cmdSets(std::make_unique<ZvCmdSetRunner>(*this)),
@@ -57,8 +59,8 @@ ZvHost::~ZvHost() {
   _life->Detach();
 }
 
-void ZvHost::SetDeviceSeam(std::shared_ptr<ZvDeviceSeam> seam) {
-  if (seam) _devices = std::move(seam);
+void ZvHost::SetDevices(std::shared_ptr<ZvDeviceService> devices) {
+  if (devices) _devices = std::move(devices);
 }
 void ZvHost::SetMediaSeam(std::shared_ptr<ZvMediaSeam> seam) {
   if (seam) _media = std::move(seam);
@@ -124,9 +126,9 @@ void ZvHost::Tick() {
 
 void ZvHost::PostMain(std::function<void()> item) { _main.Post(std::move(item)); }
 
-void ZvHost::ApplyStateOnMain(const std::string& ctl, bool on, const std::string& text, const std::string& fill,
-                              const std::string& image) {
-  uint64_t ticket = _display.PutState(ctl, ZvDisplaySlots::State{on, ShownText(text), fill, image});
+void ZvHost::ApplyStateOnMain(const std::string& ctl, ZvStateLook look) {
+  CutShownText(look.text);
+  uint64_t ticket = _display.PutState(ctl, std::move(look));
   // The queue dies with the host, so the item may hold the host itself.
   PostMain([this, ctl, ticket] {
     auto s = _display.TakeState(ctl, ticket);
@@ -134,9 +136,9 @@ void ZvHost::ApplyStateOnMain(const std::string& ctl, bool on, const std::string
   });
 }
 
-void ZvHost::ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal,
-                             double val, bool hasSpan, double span) {
-  uint64_t ticket = _display.PutRead(ctl, ZvDisplaySlots::Read{ShownText(text), tc, hasVal, val, hasSpan, span});
+void ZvHost::ApplyReadOnMain(const std::string& ctl, ZvReadLook look) {
+  CutShownText(look.text);
+  uint64_t ticket = _display.PutRead(ctl, std::move(look));
   PostMain([this, ctl, ticket] {
     auto r = _display.TakeRead(ctl, ticket);
     if (r && onApplyRead)
@@ -196,9 +198,9 @@ bool ZvHost::LoadSettings() {
     return false;
   }
   _lastPage = settings->lastPage;
-  if (settings->echoView) _echoViewOn = *settings->echoView;
+  if (settings->echoView) _echo->SetEchoViewOn(*settings->echoView);
   LogLine("已恢复上次设置：页面 " + (_lastPage.empty() ? std::string("（默认首页）") : _lastPage) + " / 回显 " +
-          (_echoViewOn ? "开" : "关"));
+          (_echo->EchoViewOn() ? "开" : "关"));
   return true;
 }
 
@@ -206,7 +208,7 @@ void ZvHost::SaveSettings() {
   // Also before Start (a host stopped without starting): never the working folder.
   ResolveDataDir();
   // The UI thread never waits on the disk: the writer keeps only the latest settings.
-  _store.QueueSettings(CurrentPageId, _echoViewOn);
+  _store.QueueSettings(CurrentPageId, _echo->EchoViewOn());
 }
 
 void ZvHost::LoadLocalProject() {
@@ -404,5 +406,5 @@ int ZvHost::VxWinOf(const ZvWidget* player) const {
 }
 
 ZvHost::EchoEndpoint ZvHost::ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) {
-  return _media->ResolveEcho(target, on, quality, maxW, fps);
+  return _echo->ResolveEcho(target, on, quality, maxW, fps);
 }

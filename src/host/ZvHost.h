@@ -2,16 +2,16 @@
 // of the action engine.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "devices/ZvLooks.h"
 #include "host/ZvDisplaySlots.h"
+#include "host/ZvEchoRouter.h"
 #include "host/ZvHostRecords.h"
 #include "host/ZvHostStore.h"
 #include "host/ZvMainQueue.h"
@@ -26,7 +26,7 @@ struct ZvProject;
 struct ZvWidget;
 class ZvActionEngine;
 class ZvCmdSetRunner;
-class ZvDeviceSeam;
+class ZvDeviceService;
 class ZvHostLife;
 class ZvHostNet;
 class ZvMediaSeam;
@@ -89,12 +89,12 @@ class ZvHost {
   ZvHost(const ZvHost&) = delete;
   ZvHost& operator=(const ZvHost&) = delete;
 
-  // Seams to the device control, media, link peers and click sounds; set before Start.
-  void SetDeviceSeam(std::shared_ptr<ZvDeviceSeam> seam);
+  // The device control, and the seams to media, link peers and click sounds; set before Start.
+  void SetDevices(std::shared_ptr<ZvDeviceService> devices);
   void SetMediaSeam(std::shared_ptr<ZvMediaSeam> seam);
   void SetPeerSeam(std::shared_ptr<ZvPeerSeam> seam);
   void SetSoundSeam(std::shared_ptr<ZvSoundSeam> seam);
-  ZvDeviceSeam& Devices() const { return *_devices; }
+  ZvDeviceService& Devices() const { return *_devices; }
   ZvMediaSeam& Media() const { return *_media; }
   ZvPeerSeam& Peers() const { return *_peers; }
   // The checked handle that worker items hold instead of the host.
@@ -122,10 +122,8 @@ class ZvHost {
   // Queue the panel's onApplyState / onApplyRead with these values (no freeze test). A result
   // still waiting for the UI thread is replaced by a newer one for the same widget; a text is
   // cut to its first kMaxShownText bytes (at a character boundary). Any thread.
-  void ApplyStateOnMain(const std::string& ctl, bool on, const std::string& text, const std::string& fill,
-                        const std::string& image);
-  void ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal, double val,
-                       bool hasSpan, double span);
+  void ApplyStateOnMain(const std::string& ctl, ZvStateLook look);
+  void ApplyReadOnMain(const std::string& ctl, ZvReadLook look);
 
   // Files.
   bool LoadSettings();
@@ -155,9 +153,9 @@ class ZvHost {
   const std::string& LastPage() const { return _lastPage; }
   // CurrentPageId as last set by the host, for other threads (the link's welcome).
   std::string CurrentPageSnapshot() const;
-  bool EchoViewOn() const { return _echoViewOn.load(); }
-  // Per-view echo settings written by "echo" actions. UI thread.
-  const std::map<std::string, EchoOv>& EchoOverrides() const { return _echoOv; }
+  // The echo switch, the per-view echo settings and the endpoint resolution of echo targets.
+  ZvEchoRouter& Echo() const { return *_echo; }
+  bool EchoViewOn() const { return _echo->EchoViewOn(); }
 
   // Widget events to actions (UI thread unless noted).
   void HandleLocalEvent(const std::string& widgetId, const std::string& eventName, const std::string& value);
@@ -187,7 +185,7 @@ class ZvHost {
   void PlayWidgetSound(const ZvWidget* widget);
   std::shared_ptr<const ZvWidget> FirstVxPlayer() const;
   int VxWinOf(const ZvWidget* player) const;
-  // Echo endpoint of a target, through the media seam until the echo code is wired.
+  // Echo endpoint of a target. UI thread and link readers.
   EchoEndpoint ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps);
 
  private:
@@ -209,8 +207,6 @@ class ZvHost {
   platform::Scheduler& _pool;
   std::vector<std::string> _popupStack;
   std::string _lastPage;
-  std::atomic<bool> _echoViewOn{true};
-  std::map<std::string, EchoOv> _echoOv;
   bool _running = false;
   bool _stopped = false;
   ZvMainQueue _main;
@@ -222,10 +218,11 @@ class ZvHost {
   std::string _projJson;
   ZvHostStore _store;
 
-  std::shared_ptr<ZvDeviceSeam> _devices;
+  std::shared_ptr<ZvDeviceService> _devices;
   std::shared_ptr<ZvMediaSeam> _media;
   std::shared_ptr<ZvPeerSeam> _peers;
   std::shared_ptr<ZvSoundSeam> _sound;
+  std::unique_ptr<ZvEchoRouter> _echo;
   std::unique_ptr<ZvHostNet> _net;
   std::unique_ptr<ZvActionEngine> _engine;
   std::unique_ptr<ZvCmdSetRunner> _cmdSets;

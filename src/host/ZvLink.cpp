@@ -209,6 +209,14 @@ std::vector<ZvLinkPeerPtr> ZvLink::SnapshotClients(bool readyOnly) {
   return out;
 }
 
+std::vector<std::pair<ZvLinkPeerPtr, ZvLinkPeerInfo>> ZvLink::SnapshotWithInfo() {
+  std::vector<std::pair<ZvLinkPeerPtr, ZvLinkPeerInfo>> out;
+  std::lock_guard<std::mutex> g(_lock);
+  out.reserve(_clients.size());
+  for (auto& [conn, peer] : _clients) out.emplace_back(peer, peer->info);
+  return out;
+}
+
 ZvLinkPeerPtr ZvLink::ClientByPid(const std::string& id) {
   std::lock_guard<std::mutex> g(_lock);
   auto b = _byPid.find(id);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/ZvLinkPeer.h"
@@ -42,6 +43,8 @@ class ZvLink {
   const ZvLinkLimits& Limits() const { return _limits; }
   // The peers in the table now (only ready ones when asked), in connection order.
   std::vector<ZvLinkPeerPtr> SnapshotClients(bool readyOnly);
+  // Every peer in the table with a copy of its facts, taken under one hold of the table lock.
+  std::vector<std::pair<ZvLinkPeerPtr, ZvLinkPeerInfo>> SnapshotWithInfo();
   // The connected peer registered under a hello id, or null.
   ZvLinkPeerPtr ClientByPid(const std::string& id);
   // Sends the list of ready peers to every ready peer.

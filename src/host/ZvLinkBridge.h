@@ -3,7 +3,6 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,24 +28,20 @@ class ZvLinkBridge : public ZvLinkHost, public ZvPeerSeam {
   std::string WelcomePageId() override;
   void ApplyProjectOnMain(std::shared_ptr<const ZvProject> project) override;
   void QueueLocalEvent(const std::string& ctl, const std::string& ev, const std::string& val) override;
-  void ApplyStateOnMain(const std::string& ctl, bool on, const std::string& text, const std::string& fill,
-                        const std::string& image) override;
-  void ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal, double val,
-                       bool hasSpan, double span) override;
+  void ApplyStateOnMain(const std::string& ctl, ZvStateLook look) override;
+  void ApplyReadOnMain(const std::string& ctl, ZvReadLook look) override;
   void RunOnPool(std::function<void()> work) override;
-  ZvLinkSendResult SendToTarget(const std::string& targetId, const std::string& data,
-                                const std::string& format) override;
-  // Through the host's echo seam; while that gives nothing, what the host knows itself.
-  ZvLinkEchoEndpoint ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) override;
-  // A peer registered under the target (or the target's address), else the target read as an
-  // address; no "echo.cfg" is sent from here.
-  ZvLinkEchoEndpoint ResolveEchoFromPeers(const std::string& target, bool on);
+  ZvSendResult SendToTarget(const std::string& targetId, const std::string& data, const std::string& format) override;
+  // The host's echo resolution, the same one the panel's echo views use.
+  ZvHostEchoEndpoint ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) override;
   void LogLine(const std::string& text) override;
   void LogWarning(const std::string& text) override;
   int64_t NowMs() override;
 
   // ZvPeerSeam
   std::vector<ZvPeerHandle> SnapshotClients(bool readyOnly) override;
+  std::vector<ZvPeerEntry> SnapshotEntries() override;
+  ZvPeerEntry ClientByPid(const std::string& id) override;
   void SendJson(const ZvPeerHandle& peer, const Json& message) override;
 
  private:

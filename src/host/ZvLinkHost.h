@@ -6,24 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "devices/ZvDeviceTransport.h"
+#include "devices/ZvLooks.h"
+#include "host/ZvEchoRouter.h"
+
 struct ZvProject;
-
-// Result of one device exchange started by a "test" message.
-struct ZvLinkSendResult {
-  bool ok = false;
-  std::string text;
-  std::string error;
-};
-
-// The echo endpoint that answers "echo.req".
-struct ZvLinkEchoEndpoint {
-  bool on = false;
-  std::string host;
-  int port = 0;
-  bool remote = false;
-  std::string name;
-  std::string note;
-};
 
 class ZvLinkHost {
  public:
@@ -47,17 +34,16 @@ class ZvLinkHost {
   virtual void ApplyProjectOnMain(std::shared_ptr<const ZvProject> project) = 0;
   // Queues a widget event for the UI thread, handled there exactly like a touch.
   virtual void QueueLocalEvent(const std::string& ctl, const std::string& ev, const std::string& val) = 0;
-  virtual void ApplyStateOnMain(const std::string& ctl, bool on, const std::string& text, const std::string& fill,
-                                const std::string& image) = 0;
-  virtual void ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal,
-                               double val, bool hasSpan, double span) = 0;
+  virtual void ApplyStateOnMain(const std::string& ctl, ZvStateLook look) = 0;
+  virtual void ApplyReadOnMain(const std::string& ctl, ZvReadLook look) = 0;
 
   // Runs work on the worker pool.
   virtual void RunOnPool(std::function<void()> work) = 0;
-  // One blocking device exchange (worker threads only).
-  virtual ZvLinkSendResult SendToTarget(const std::string& targetId, const std::string& data,
-                                        const std::string& format) = 0;
-  virtual ZvLinkEchoEndpoint ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) = 0;
+  // One blocking device exchange (worker threads only), for a "test" message.
+  virtual ZvSendResult SendToTarget(const std::string& targetId, const std::string& data,
+                                    const std::string& format) = 0;
+  // The endpoint that answers "echo.req" (the host's echo resolution).
+  virtual ZvHostEchoEndpoint ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) = 0;
 
   virtual void LogLine(const std::string& text) = 0;
   virtual void LogWarning(const std::string& text) = 0;

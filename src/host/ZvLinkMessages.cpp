@@ -150,32 +150,29 @@ void ZvLinkMessages::HandleJson(const PeerPtr& peer, std::string_view text) {
   // Assets are written behind the reader; anything else waits for them, so its reply and its
   // effects (a project naming those assets) come after their "asset.ok", as the peer sent them.
   if (t != ZvLinkMsg::kAssetMeta) peer->upload.Flush();
-  if (t == ZvLinkMsg::kHello) {
-    OnHello(peer, m);
-  } else if (t == ZvLinkMsg::kHb) {
-    OnHeartbeat(peer, m);
-  } else if (t == ZvLinkMsg::kEvt) {
-    OnEvt(peer, m);
-  } else if (t == ZvLinkMsg::kProjGet) {
-    OnProjGet(peer, m);
-  } else if (t == ZvLinkMsg::kProjPut) {
-    OnProjPut(peer, m);
-  } else if (t == ZvLinkMsg::kAssetMeta) {
-    OnAssetMeta(peer, m);
-  } else if (t == ZvLinkMsg::kAssetReq) {
-    OnAssetReq(peer, m);
-  } else if (t == ZvLinkMsg::kEchoReq) {
-    OnEchoReq(peer, m);
-  } else if (t == ZvLinkMsg::kClientsReq) {
-    Send(peer, BuildClientsMsg());
-  } else if (t == ZvLinkMsg::kStatePush) {
-    OnStatePush(peer, m);
-  } else if (t == ZvLinkMsg::kTest) {
-    OnTest(peer, m);
-  } else if (t == ZvLinkMsg::kPush) {
-    OnPush(peer, m);
-  }
+  const auto& handlers = Handlers();
+  if (auto it = handlers.find(t); it != handlers.end()) (this->*(it->second))(peer, m);
 }
+
+const ZvLinkMessages::HandlerTable& ZvLinkMessages::Handlers() {
+  static const HandlerTable table = {
+      {ZvLinkMsg::kHello, &ZvLinkMessages::OnHello},
+      {ZvLinkMsg::kHb, &ZvLinkMessages::OnHeartbeat},
+      {ZvLinkMsg::kEvt, &ZvLinkMessages::OnEvt},
+      {ZvLinkMsg::kProjGet, &ZvLinkMessages::OnProjGet},
+      {ZvLinkMsg::kProjPut, &ZvLinkMessages::OnProjPut},
+      {ZvLinkMsg::kAssetMeta, &ZvLinkMessages::OnAssetMeta},
+      {ZvLinkMsg::kAssetReq, &ZvLinkMessages::OnAssetReq},
+      {ZvLinkMsg::kEchoReq, &ZvLinkMessages::OnEchoReq},
+      {ZvLinkMsg::kClientsReq, &ZvLinkMessages::OnClientsReq},
+      {ZvLinkMsg::kStatePush, &ZvLinkMessages::OnStatePush},
+      {ZvLinkMsg::kTest, &ZvLinkMessages::OnTest},
+      {ZvLinkMsg::kPush, &ZvLinkMessages::OnPush},
+  };
+  return table;
+}
+
+void ZvLinkMessages::OnClientsReq(const PeerPtr& peer, const Json&) { Send(peer, BuildClientsMsg()); }
 
 void ZvLinkMessages::HandleBinary(const PeerPtr& peer, std::string_view bytes) {
   // Called on the upload's writer thread, which ends before the peer's reader lets the peer go.
@@ -310,7 +307,7 @@ void ZvLinkMessages::OnEchoReq(const PeerPtr& peer, const Json& m) {
   int maxW = Int32(m, "maxW", 1600);
   int fps = Int32(m, "fps", 25);
   std::string target = Text(m, "target", "");
-  ZvLinkEchoEndpoint ep = _host.ResolveEcho(target, on, quality, maxW, fps);
+  ZvHostEchoEndpoint ep = _host.ResolveEcho(target, on, quality, maxW, fps);
   Json r = {{"t", ZvLinkMsg::kEchoInfo}, {"ok", true},   {"on", ep.on}, {"host", ep.host},     {"port", ep.port},
             {"quality", quality},        {"maxW", maxW}, {"fps", fps},  {"remote", ep.remote}, {"name", ep.name}};
   if (!ep.note.empty()) r["note"] = ep.note;
@@ -330,9 +327,9 @@ void ZvLinkMessages::OnStatePush(const PeerPtr&, const Json& m) {
   bool hasSpan = Bool(m, "hasSpan", false);
   double span = Float(m, "span", 0);
   if (read) {
-    _host.ApplyReadOnMain(ctl, text, tc, hasVal, value, hasSpan, span);
+    _host.ApplyReadOnMain(ctl, ZvReadLook{text, tc, hasVal, value, hasSpan, span});
   } else {
-    _host.ApplyStateOnMain(ctl, on, text, fill, image);
+    _host.ApplyStateOnMain(ctl, ZvStateLook{on, text, fill, image});
   }
   Json s = {{"t", ZvLinkMsg::kState}, {"ctl", ctl}, {"on", on}};
   if (read) {
@@ -375,7 +372,7 @@ void ZvLinkMessages::OnTest(const PeerPtr& peer, const Json& m) {
   auto slot = std::shared_ptr<void>(nullptr, [peer](void*) { peer->pendingTests.fetch_sub(1); });
   ZvLinkHost* host = &_host;
   host->RunOnPool([host, peer, slot, target, data, format]() mutable {
-    ZvLinkSendResult r;
+    ZvSendResult r;
     try {
       r = host->SendToTarget(target, data, format);
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "host/ZvAssetUpload.h"
 #include "host/ZvProto.h"
@@ -73,12 +74,18 @@ class ZvLinkMessages {
   void OnStatePush(const PeerPtr& peer, const Json& m);
   void OnTest(const PeerPtr& peer, const Json& m);
   void OnPush(const PeerPtr& peer, const Json& m);
+  void OnClientsReq(const PeerPtr& peer, const Json& m);
   Json BuildClientsMsg();
 
   // The stored project as an object, or null when there is none or it does not parse.
   Json StoredProject();
 
  private:
+  // The handler of each message type, by its "t" text (exact; any other type is ignored).
+  using Handler = void (ZvLinkMessages::*)(const PeerPtr& peer, const Json& m);
+  using HandlerTable = std::unordered_map<std::string_view, Handler>;
+  static const HandlerTable& Handlers();
+
   ZvLink& _link;
   ZvLinkHost& _host;
   ZvAssetStore _store;

@@ -12,21 +12,8 @@
 #include <thread>
 
 #include "host/ZvAssetUpload.h"
+#include "host/ZvPeerSeam.h"
 #include "platform/net/Socket.h"
-
-// What a peer told about itself in hello; read and written under the link's table lock.
-struct ZvLinkPeerInfo {
-  int conn = 0;
-  std::string id;
-  std::string name;
-  std::string kind = "unknown";
-  std::string ip;
-  int w = 0;
-  int h = 0;
-  int echoPort = 24692;
-  bool editor = false;
-  bool ready = false;
-};
 
 // Limits of the editor link, per peer unless said otherwise.
 struct ZvLinkLimits {

@@ -26,7 +26,7 @@ int ZvLookup::CountRunActions(const ZvProject& project) {
     for (const auto& w : Ref(p).widgets)
       for (const auto& [name, list] : Ref(w).actions)
         for (const auto& a : list)
-          if (Ref(a).kind == "run") ++n;
+          if (Ref(a).kind == ZvActionKind::Run) ++n;
   return n;
 }
 
@@ -37,7 +37,7 @@ const ZvPage* ZvLookup::FindPage(const ZvProject& project, const std::string& pa
 const ZvWidget* ZvLookup::FirstVxPlayer(const ZvProject& project) {
   for (const auto& p : project.pages)
     for (const auto& w : Ref(p).widgets)
-      if (Ref(w).type == "vexlo" || Ref(w).type == "qzora") return &Ref(w);
+      if (Ref(w).type == ZvWidgetType::Vexlo || Ref(w).type == ZvWidgetType::Qzora) return &Ref(w);
   return nullptr;
 }
 

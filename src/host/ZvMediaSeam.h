@@ -3,8 +3,6 @@
 
 #include <string>
 
-#include "host/ZvHostRecords.h"
-
 struct ZvWidget;
 
 class ZvMediaSeam {
@@ -24,8 +22,6 @@ class ZvMediaSeam {
   virtual void NotifyMediaQuery(const std::string& targetId, bool manual) = 0;
   // Stores a media-list reply of the target.
   virtual void ApplyMediaList(const std::string& targetId, const std::string& text, const std::string& bytes) = 0;
-  // The echo endpoint of a target (a PC agent id or address); UI thread and link readers.
-  virtual ZvHostEchoEndpoint ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) = 0;
 };
 
 class ZvNullMediaSeam : public ZvMediaSeam {
@@ -36,5 +32,4 @@ class ZvNullMediaSeam : public ZvMediaSeam {
   void QzCommandTask(const std::string&, bool, const std::string&, double) override {}
   void NotifyMediaQuery(const std::string&, bool) override {}
   void ApplyMediaList(const std::string&, const std::string&, const std::string&) override {}
-  ZvHostEchoEndpoint ResolveEcho(const std::string&, bool, int, int, int) override { return {}; }
 };

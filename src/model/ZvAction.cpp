@@ -2,11 +2,16 @@
 #include "model/ZvAction.h"
 
 #include "model/ZvMembers.h"
+#include "model/ZvNames.h"
 #include "model/ZvProject.h"
 #include "model/ZvReadFault.h"
 #include "platform/text/Number.h"
 
 namespace {
+
+constexpr std::array<std::string_view, kZvActionKindCount> kKindNames = {
+    "",       "goto",   "back", "home",   "send", "var",       "vxctl", "vxseek",
+    "pjlink", "sysctl", "run",  "runset", "echo", "setwidget", "delay", "start"};
 
 // "vxSeek": null or missing -1; a number its value; a boolean 1 or 0; a numeric string its
 // number; anything else fails the read.
@@ -23,6 +28,10 @@ double ReadSeek(const ZvMembers& o) {
 
 }  // namespace
 
+ZvActionKind ZvActionKindOf(std::string_view text) { return ZvEnumOf<ZvActionKind>(kKindNames, text); }
+
+std::string_view ZvActionKindName(ZvActionKind kind) { return ZvEnumName(kKindNames, kind); }
+
 ZvRunTarget ZvRunTarget::FromJObject(const Json& o) {
   const ZvMembers m(&o);
   ZvRunTarget t;
@@ -37,7 +46,8 @@ ZvAction ZvAction::FromJObject(const Json& o) {
   using P = ZvProject;
   const ZvMembers j(&o);
   ZvAction a;
-  P::ReadS(j, "kind", a.kind);
+  P::ReadS(j, "kind", a.kindText);
+  a.kind = ZvActionKindOf(a.kindText);
   P::ReadS(j, "target", a.targetId);
   P::ReadS(j, "data", a.data);
   P::ReadS(j, "format", a.format);
@@ -61,13 +71,13 @@ ZvAction ZvAction::FromJObject(const Json& o) {
   P::ReadS(j, "swid", a.swTarget);
   P::ReadS(j, "vxAct", a.vxAct);
   P::ReadS(j, "vxOw2", a.vxOwner);
-  if (a.kind == "vxctl" && a.vxAct.empty()) a.vxAct = "pause";
+  if (a.kind == ZvActionKind::VxCtl && a.vxAct.empty()) a.vxAct = "pause";
   a.vxSeekPct = ReadSeek(j);
   P::ReadI(j, "swvis", a.swVis);
   P::ReadI(j, "swen", a.swEn);
   P::ReadS(j, "swtab", a.swTab);
-  if (a.kind == "wol") {
-    a.kind = "sysctl";
+  if (a.kindText == "wol") {
+    a.SetKind("sysctl");
     a.sysOp = "wake";
     if (a.sysIp.empty()) a.sysIp = a.wolIp;
     if (a.sysMac.empty()) a.sysMac = a.wolMac;

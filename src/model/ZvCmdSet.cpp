@@ -92,7 +92,7 @@ std::vector<std::string> ZvCmdSet::GroupEntryNodes(const std::string& groupId) c
   std::vector<std::string> out;
   if (groupId.empty() || !FindGroup(groupId)) return out;
   for (const ZvInstrNode& n : nodes) {
-    if (n.grp != groupId || n.act.kind == "start") continue;
+    if (n.grp != groupId || n.act.kind == ZvActionKind::Start) continue;
     bool entered = false;
     for (const ZvInstrEdge& e : edges) {
       if (e.to == n.id && IsInnerEdge(&e, groupId)) {

@@ -5,7 +5,7 @@
 
 bool ZvPage::IsScrollViewport(const ZvWidget* w) {
   if (!w) return false;
-  return (w->tabBox && w->type == "group") || w->type == "scrolllist";
+  return (w->tabBox && w->type == ZvWidgetType::Group) || w->type == ZvWidgetType::ScrollList;
 }
 
 int ZvPage::PageW(int projectW) const { return (isOverlay && overlayW > 0) ? overlayW : projectW; }

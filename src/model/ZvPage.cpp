@@ -28,13 +28,13 @@ std::string NewLabelId() {
 void Migrate(std::vector<ZvWidget>& widgets) {
   std::unordered_set<std::string> noLabel;
   for (const ZvWidget& w : widgets)
-    if (w.type == "slider" && !w.valueLabel) noLabel.insert(w.id);
+    if (w.type == ZvWidgetType::Slider && !w.valueLabel) noLabel.insert(w.id);
   if (!noLabel.empty()) {
     const size_t before = widgets.size();
     widgets.erase(std::remove_if(widgets.begin(), widgets.end(),
                                  [&](const ZvWidget& w) {
-                                   return w.type == "label" && !w.varName.empty() && w.parentId == w.varName &&
-                                          noLabel.count(w.varName) > 0;
+                                   return w.type == ZvWidgetType::Label && !w.varName.empty() &&
+                                          w.parentId == w.varName && noLabel.count(w.varName) > 0;
                                  }),
                   widgets.end());
     const size_t removed = before - widgets.size();
@@ -44,14 +44,14 @@ void Migrate(std::vector<ZvWidget>& widgets) {
   // Parents of the labels in the list, the labels added below included.
   std::unordered_set<std::string> labelled;
   for (const ZvWidget& w : widgets)
-    if (w.type == "label") labelled.insert(w.parentId);
+    if (w.type == ZvWidgetType::Label) labelled.insert(w.parentId);
   const size_t count = widgets.size();
   for (size_t i = 0; i < count; ++i) {
-    if (widgets[i].type != "slider" || !widgets[i].valueLabel) continue;
+    if (widgets[i].type != ZvWidgetType::Slider || !widgets[i].valueLabel) continue;
     if (!labelled.insert(widgets[i].id).second) continue;
     ZvWidget label;
     label.id = NewLabelId();
-    label.type = "label";
+    label.SetType("label");
     label.name = "数值";
     label.x = widgets[i].x;
     label.y = widgets[i].y - 32;
@@ -67,7 +67,7 @@ void Migrate(std::vector<ZvWidget>& widgets) {
   }
 
   for (ZvWidget& w : widgets)
-    if (w.type == "label" && (w.fill.empty() || w.fill == "#232C38")) w.fill = "#00000000";
+    if (w.type == ZvWidgetType::Label && (w.fill.empty() || w.fill == "#232C38")) w.fill = "#00000000";
 
   for (ZvWidget& w : widgets) {
     if (w.bind.readKey.empty() && !w.bind.readRegex.empty()) {

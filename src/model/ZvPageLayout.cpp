@@ -11,7 +11,7 @@ constexpr int kTabAncestors = 8;       // TabIdOfWidget looks at most this many 
 constexpr int kUnderLinks = 32;        // IsUnder follows at most this many parent links
 constexpr int kVisibleAncestors = 16;  // WidgetInTab tests the widget and at most this many ancestors
 
-bool IsTabBox(const ZvWidget& w) { return w.tabBox && w.type == "group"; }
+bool IsTabBox(const ZvWidget& w) { return w.tabBox && w.type == ZvWidgetType::Group; }
 
 float ClampOff(float off, float maxOff) {
   if (std::isnan(off) || off < 0) return 0;
@@ -42,7 +42,7 @@ std::string ZvPage::TabIdOfWidget(const ZvWidget* w) const {
 
 std::string ZvPage::FirstTabsBarId() const {
   for (const ZvWidget& w : widgets)
-    if (w.type == "tabs") return w.id;
+    if (w.type == ZvWidgetType::Tabs) return w.id;
   return {};
 }
 
@@ -220,7 +220,7 @@ bool ZvPage::WidgetInTabSelfWalk(const ZvWidget* w, const ZvTabChoice* act, Foll
       return shown;
     }
   }
-  if (w->type == "tabs" && w->tabId.empty()) return true;
+  if (w->type == ZvWidgetType::Tabs && w->tabId.empty()) return true;
   const std::string t = TabIdOfWidget(w);
   if (!t.empty() && TabIndexOf(t) >= 0) return t == ActiveTabId(act, TabOwnerOf(t));
   return true;

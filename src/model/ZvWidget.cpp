@@ -176,7 +176,8 @@ void ZvWidget::ReadInto(const Json& o, ZvWidget& w) {
   if (!o.is_object()) throw ZvReadFault("a widgets element is not an object");
   const ZvMembers j(&o);
   P::ReadS(j, "id", w.id);
-  P::ReadS(j, "type", w.type);
+  P::ReadS(j, "type", w.typeText);
+  w.type = ZvWidgetTypeOf(w.typeText);
   P::ReadS(j, "name", w.name);
   P::ReadF(j, "x", w.x);
   P::ReadF(j, "y", w.y);
@@ -216,7 +217,7 @@ void ZvWidget::ReadInto(const Json& o, ZvWidget& w) {
   if (w.vxOwner.empty()) {
     for (const auto& entry : w.actions) {
       for (const ZvAction& a : entry.second) {
-        if ((a.kind == "vxctl" || a.kind == "vxseek") && !a.vxOwner.empty()) {
+        if ((a.kind == ZvActionKind::VxCtl || a.kind == ZvActionKind::VxSeek) && !a.vxOwner.empty()) {
           w.vxOwner = a.vxOwner;
           break;
         }
@@ -235,15 +236,15 @@ void ZvWidget::ReadInto(const Json& o, ZvWidget& w) {
   if (const Json* bind = ObjectMember(j, "bind")) ReadBind(*bind, w.bind);
 
   // Older documents kept the poll settings on the widget.
-  if (w.pollEnable && w.type == "toggle") w.bind.enable = true;
+  if (w.pollEnable && w.type == ZvWidgetType::Toggle) w.bind.enable = true;
   if (w.bind.pollCmd.empty()) {
     w.bind.pollCmd = w.pollCmd;
     w.bind.pollCmdHex = w.pollCmdHex;
     if (w.pollMs > 0) w.bind.pollMs = w.pollMs;
   }
-  if (w.type == "indicator" && w.bind.mode == "read") w.bind.mode = "state";
-  if (w.type == "frame") {
-    w.type = "group";
+  if (w.type == ZvWidgetType::Indicator && w.bind.mode == "read") w.bind.mode = "state";
+  if (w.typeText == "frame") {
+    w.SetType("group");
     if (w.fill.empty() || w.fill == "#232C38") w.fill = "#00000000";
   }
 

@@ -8,6 +8,7 @@
 
 #include "model/ZvAction.h"
 #include "model/ZvJson.h"
+#include "model/ZvWidgetType.h"
 
 // How a widget shows a device's state (read from the widget's "bind" object).
 struct ZvStateBind {
@@ -50,33 +51,34 @@ struct ZvStateBind {
 using ZvActionMap = std::vector<std::pair<std::string, std::vector<ZvAction>>>;
 
 struct ZvWidget {
-  std::string id;                  // "id"
-  std::string type = "button";     // "type" ("frame" reads as "group")
-  std::string name;                // "name"
-  float x = 0;                     // "x"
-  float y = 0;                     // "y"
-  float w = 200;                   // "w"
-  float h = 64;                    // "h"
-  int z = 0;                       // "z"
-  bool visible = true;             // "visible"
-  bool noInput = false;            // "noInput"
-  int coolMs = 0;                  // "cool"
-  std::string vidAsset;            // "vid"
-  bool vidLoop = true;             // "vidloop"
-  std::string vxIp;                // "vxIp"
-  std::string vxTarget;            // "vxTarget"
-  std::string vxUser;              // "vxU"
-  std::string vxPass;              // "vxP"
-  int vxWin = 1;                   // "vxW"
-  int vxPort = 8080;               // "vxPort"
-  std::string vxKind = "default";  // "vxK" (empty reads as "default")
-  std::string vxGroup;             // "vxG"
-  std::string vxOwner;             // "vxOw", else taken from the first vxctl/vxseek action
-  std::string qzIp;                // "qzIp"
-  std::string qzTarget;            // "qzTarget"
-  int qzPort = 8080;               // "qzPort"
-  std::string qzKind = "standby";  // "qzK" (empty reads as "standby")
-  std::string qzGroup;             // "qzG"
+  std::string id;                            // "id"
+  ZvWidgetType type = ZvWidgetType::Button;  // parsed from typeText
+  std::string typeText = "button";           // "type" as written ("frame" reads as "group")
+  std::string name;                          // "name"
+  float x = 0;                               // "x"
+  float y = 0;                               // "y"
+  float w = 200;                             // "w"
+  float h = 64;                              // "h"
+  int z = 0;                                 // "z"
+  bool visible = true;                       // "visible"
+  bool noInput = false;                      // "noInput"
+  int coolMs = 0;                            // "cool"
+  std::string vidAsset;                      // "vid"
+  bool vidLoop = true;                       // "vidloop"
+  std::string vxIp;                          // "vxIp"
+  std::string vxTarget;                      // "vxTarget"
+  std::string vxUser;                        // "vxU"
+  std::string vxPass;                        // "vxP"
+  int vxWin = 1;                             // "vxW"
+  int vxPort = 8080;                         // "vxPort"
+  std::string vxKind = "default";            // "vxK" (empty reads as "default")
+  std::string vxGroup;                       // "vxG"
+  std::string vxOwner;                       // "vxOw", else taken from the first vxctl/vxseek action
+  std::string qzIp;                          // "qzIp"
+  std::string qzTarget;                      // "qzTarget"
+  int qzPort = 8080;                         // "qzPort"
+  std::string qzKind = "standby";            // "qzK" (empty reads as "standby")
+  std::string qzGroup;                       // "qzG"
   // From "style":
   std::string fill = "#232C38";
   std::string fillActive;
@@ -165,8 +167,13 @@ struct ZvWidget {
   std::string countdownFmt = "mmss";  // "sec" or "mmss"
   std::string varName;                // the slider a value label belongs to
 
+  // Sets the type text and the type parsed from it.
+  void SetType(std::string text) {
+    typeText = std::move(text);
+    type = ZvWidgetTypeOf(typeText);
+  }
   // The type is "qzora".
-  bool IsQz() const { return type == "qzora"; }
+  bool IsQz() const { return type == ZvWidgetType::Qzora; }
   // The command a Qzora server takes for a playback command word; empty: the word has none.
   static std::string QzCmd(std::string_view word);
 

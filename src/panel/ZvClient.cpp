@@ -41,7 +41,7 @@ ZvClient::ZvClient(platform::UiCanvas& canvas, platform::Scheduler& pool)
   };
   _host = std::make_unique<ZvHost>(pool);
   _host->hostName = platform::Device().deviceName + " Pad端";
-  _host->SetDeviceSeam(MakeDeviceBridge(*_host));
+  _host->SetDevices(MakeDeviceControl(*_host));
   _host->SetSoundSeam(std::make_shared<ZvSoundPlayer>());
   _host->SetMediaSeam(MakeMediaBridge(*_host));
   _hostCalls = std::make_unique<ZvPanelHostAdapter>(*_host);

@@ -14,5 +14,5 @@ ZvPanelParts::ZvPanelParts(platform::UiCanvas& canvas, ZvPanelState& state, ZvPa
   _widgets.SetCanvas(&canvas);
   _widgets.SetBoxSeam(_boxes);
   _tabs.SetBoxes(_boxes);
-  _widgets.RegisterBuilder("tabs", [&tabs = _tabs](WidgetUI& rec) { tabs.BuildTabsWidget(rec); });
+  _widgets.RegisterBuilder(ZvWidgetType::Tabs, [&tabs = _tabs](WidgetUI& rec) { tabs.BuildTabsWidget(rec); });
 }

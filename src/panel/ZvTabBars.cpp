@@ -277,7 +277,7 @@ const ZvTabChoice& ZvTabBars::BuildTabActives(const ZvPage* page) {
   _tabAct.clear();
   if (!page || page->tabs.empty()) return _tabAct;
   for (const ZvWidget& w : page->widgets) {
-    if (w.type != "tabs" || _tabAct.count(w.id)) continue;
+    if (w.type != ZvWidgetType::Tabs || _tabAct.count(w.id)) continue;
     const std::vector<int> list = page->TabListOf(w.id);
     if (list.empty()) continue;
     const int k = std::clamp(CurTab(w.id), 0, int(list.size()) - 1);
@@ -303,7 +303,7 @@ void ZvTabBars::RefreshTabBar(const ZvPage* page) {
   if (!page || page->tabs.empty()) return;
   const ZvTabChoice act = BuildTabActives(page);
   for (const ZvWidget& w : page->widgets) {
-    if (w.type != "tabs") continue;
+    if (w.type != ZvWidgetType::Tabs) continue;
     auto it = _tabSegsOf.find(w.id);
     const std::vector<int> list = page->TabListOf(w.id);
     if (it == _tabSegsOf.end() || it->second.size() != list.size() || list.empty()) continue;
@@ -361,7 +361,8 @@ void ZvTabBars::SwitchTabCore(const ZvPage* page, const std::string& barId, int 
   if (index == CurTab(barId)) return;
   _curTabBar[barId] = index;
   for (const ZvWidget& w : page->widgets)
-    if (w.tabBox && w.type == "group" && page->TabBoxOwnerOf(&w) == barId && _boxes) _boxes->ResetOffset(w.id);
+    if (w.tabBox && w.type == ZvWidgetType::Group && page->TabBoxOwnerOf(&w) == barId && _boxes)
+      _boxes->ResetOffset(w.id);
   ApplyTabVisibility(page);
   RefreshTabBar(page);
 }

@@ -65,15 +65,13 @@ class FakeDeviceHost : public ZvDeviceHost {
     return _project;
   }
   void PostMain(std::function<void()> work) override { work(); }
-  void ApplyStateOnMain(const std::string& ctl, bool on, const std::string& text, const std::string& fill,
-                        const std::string& image) override {
+  void ApplyStateOnMain(const std::string& ctl, ZvStateLook s) override {
     std::lock_guard lock(_mu);
-    _handOffs.push_back({"state", ctl, on, text, fill, image});
+    _handOffs.push_back({"state", ctl, s.on, s.text, s.fill, s.image});
   }
-  void ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal, double val,
-                       bool hasSpan, double span) override {
+  void ApplyReadOnMain(const std::string& ctl, ZvReadLook r) override {
     std::lock_guard lock(_mu);
-    _handOffs.push_back({"read", ctl, false, text, tc, "", hasVal, val, hasSpan, span});
+    _handOffs.push_back({"read", ctl, false, r.text, r.textColor, "", r.hasVal, r.val, r.hasSpan, r.span});
   }
   void LogLine(const std::string& text) override {
     std::lock_guard lock(_mu);

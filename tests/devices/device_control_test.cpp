@@ -338,10 +338,10 @@ class RecordingProbes : public ZvPollProbes {
     calls.push_back("ping " + host + " " + std::to_string(timeoutMs));
     return pingUp;
   }
-  int PjlinkQueryPower(const std::string& ip, const std::string& pwd, std::string* err) override {
+  platform::Result<int> PjlinkQueryPower(const std::string& ip, const std::string& pwd) override {
     std::lock_guard lock(mu);
     calls.push_back("pj " + ip + " " + pwd);
-    if (pjState < 0) *err = "refused";
+    if (pjState < 0) return platform::Fail(platform::ErrorKind::Refused, "refused");
     return pjState;
   }
   std::mutex mu;

@@ -269,7 +269,10 @@ TEST(TransportTcp, RefusedAndTimedOutConnections) {
   platform::Socket listener = platform::TcpListenOn("127.0.0.1", 0, 0, &err);
   ASSERT_TRUE(listener.Valid()) << err;
   std::vector<platform::Socket> fillers;
-  for (int i = 0; i < 4; ++i) fillers.push_back(platform::TcpConnect("127.0.0.1", listener.LocalPort(), 300, &err));
+  for (int i = 0; i < 4; ++i) {
+    auto s = platform::TcpConnect("127.0.0.1", listener.LocalPort(), 300);
+    if (s) fillers.push_back(std::move(s).Value());
+  }
   auto timedOut = Send(Target("t", "tcp", "127.0.0.1", listener.LocalPort()), "t", "Q");
   EXPECT_FALSE(timedOut.ok);
   EXPECT_EQ(timedOut.error, "连接超时");

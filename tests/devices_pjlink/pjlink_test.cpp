@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <optional>
 #include <thread>
 
 #include "FixtureFile.h"
@@ -131,6 +132,8 @@ TEST(PjlinkReadLine, ALineLongerThanTheBoundIsRefusedWhereverTheReadsSplitIt) {
   }
 }
 
+const std::string kNoReply = "等不到应答（确认 127.0.43.52 是投影机、网络控制已开）";
+
 enum class Op { On, Off, Query };
 
 struct SessionCase {
@@ -156,21 +159,32 @@ TEST_P(PjlinkSessionTest, ExchangeOnTheWire) {
   ASSERT_TRUE(projector.Ready());
   std::string error, reply;
   int state = -9;
-  switch (c.op) {
-    case Op::On:
-      reply = ZvPjlink::PjlinkSetPower(kIp, c.pwd, true, &error);
-      break;
-    case Op::Off:
-      reply = ZvPjlink::PjlinkSetPower(kIp, c.pwd, false, &error);
-      break;
-    case Op::Query:
-      state = ZvPjlink::PjlinkQueryPower(kIp, c.pwd, &error);
-      break;
+  std::optional<platform::ErrorKind> kind;
+  auto take = [&](const platform::Error& e) {
+    error = e.text;
+    kind = e.kind;
+  };
+  if (c.op == Op::Query) {
+    auto r = ZvPjlink::PjlinkQueryPower(kIp, c.pwd);
+    state = r.ValueOr(-1);
+    if (!r) take(r.Err());
+  } else {
+    auto r = ZvPjlink::PjlinkSetPower(kIp, c.pwd, c.op == Op::On);
+    reply = r ? *r : r.Err().reply;
+    if (!r) take(r.Err());
   }
   std::string sent;
   ASSERT_TRUE(projector.WaitLine("RECV ", 5000, &sent));
   EXPECT_EQ(sent, Hex(c.wantSent));
   EXPECT_EQ(error, c.wantError);
+  if (!c.wantError.empty()) {
+    // The kind follows from the text: a line that never came, one that cannot be read, or a no.
+    using K = platform::ErrorKind;
+    K want = c.wantError == kNoReply                                                                  ? K::Timeout
+             : c.wantError.starts_with("应答格式不认识") || c.wantError.starts_with("查询没回状态值") ? K::BadReply
+                                                                                                      : K::Rejected;
+    EXPECT_EQ(kind, want);
+  }
   if (c.op == Op::Query)
     EXPECT_EQ(state, c.wantState);
   else
@@ -179,7 +193,6 @@ TEST_P(PjlinkSessionTest, ExchangeOnTheWire) {
 
 const std::string kDigest = "5d8409bc1c3fa39749434aa3a5c38682";  // 498e4a67 + JBMIAProjectorLink
 const std::string kPwd = "JBMIAProjectorLink";
-const std::string kNoReply = "等不到应答（确认 127.0.43.52 是投影机、网络控制已开）";
 const std::string kErra = "认证失败（ERRA：密码不对，或设备设了密码但这里没填）";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -260,16 +273,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PjlinkSession, EndlessLineEndsTheCallWithoutAReply) {
   FakePeer projector("pjlink_projector.py", {"--host", kIp, "--endless"});
   ASSERT_TRUE(projector.Ready());
-  std::string error;
-  EXPECT_EQ(ZvPjlink::PjlinkQueryPower(kIp, "", &error), -1);
-  EXPECT_EQ(error, kNoReply);
+  auto r = ZvPjlink::PjlinkQueryPower(kIp, "");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.Err().text, kNoReply);
   EXPECT_TRUE(projector.WaitLine("ENDLESS ", 5000, nullptr));  // the connection was closed
 }
 
 TEST(PjlinkSession, ConnectFailures) {
-  std::string error;
-  EXPECT_EQ(ZvPjlink::PjlinkQueryPower("127.0.43.54", "", &error), -1);  // nobody listens
-  EXPECT_EQ(error, "连不上投影机 127.0.43.54:4352（Connection refused）");
+  auto refused = ZvPjlink::PjlinkQueryPower("127.0.43.54", "");  // nobody listens
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.Err().kind, platform::ErrorKind::Refused);
+  EXPECT_EQ(refused.Err().text, "连不上投影机 127.0.43.54:4352（Connection refused）");
 
   // A listener whose queue is full drops the handshake: the 1500 ms limit ends the call.
   std::string err;
@@ -277,13 +291,16 @@ TEST(PjlinkSession, ConnectFailures) {
   ASSERT_TRUE(full.Valid()) << err;
   std::vector<platform::Socket> fillers;
   for (int i = 0; i < 8; ++i) {
-    platform::Socket s = platform::TcpConnect("127.0.43.53", ZvPjlink::kPort, 300, &err);
-    if (!s.Valid()) break;  // the queue is full now
-    fillers.push_back(std::move(s));
+    auto s = platform::TcpConnect("127.0.43.53", ZvPjlink::kPort, 300);
+    if (!s) break;  // the queue is full now
+    fillers.push_back(std::move(s).Value());
   }
   ASSERT_LT(fillers.size(), 8u);
-  EXPECT_EQ(ZvPjlink::PjlinkSetPower("127.0.43.53", "", true, &error), "");
-  EXPECT_EQ(error, "连不上投影机 127.0.43.53:4352（连接超时）");
+  auto late = ZvPjlink::PjlinkSetPower("127.0.43.53", "", true);
+  ASSERT_FALSE(late);
+  EXPECT_EQ(late.Err().kind, platform::ErrorKind::Timeout);
+  EXPECT_EQ(late.Err().text, "连不上投影机 127.0.43.53:4352（连接超时）");
+  EXPECT_EQ(late.Err().reply, "");
 }
 
 }  // namespace

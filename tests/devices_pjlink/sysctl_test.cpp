@@ -29,9 +29,10 @@ TEST(SysCtlSend, RefusedBeforeAnyConnection) {
       {{"127.0.46.94", "SHUTDOWN"}, "未选择操作"},
   };
   for (const auto& [in, want] : cases) {
-    std::string error;
-    EXPECT_EQ(ZvSysCtl::SysCtlSend(in.first, in.second, 2, &error), "");
-    EXPECT_EQ(error, want) << in.first << " " << in.second;
+    auto r = ZvSysCtl::SysCtlSend(in.first, in.second, 2);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.Err().kind, platform::ErrorKind::Invalid);
+    EXPECT_EQ(r.Err().text, want) << in.first << " " << in.second;
   }
 }
 
@@ -55,13 +56,20 @@ TEST_P(SysCtlAgentTest, OneCommandOneAck) {
   args.insert(args.end(), c.fake.begin(), c.fake.end());
   FakePeer agent("pc_agent.py", args);
   ASSERT_TRUE(agent.Ready());
-  std::string error;
-  std::string msg = ZvSysCtl::SysCtlSend(kIp, c.op, c.step, &error);
+  auto r = ZvSysCtl::SysCtlSend(kIp, c.op, c.step);
   std::string frame;
   ASSERT_TRUE(agent.WaitLine("RECV ", 5000, &frame));
   EXPECT_EQ(frame, c.wantFrame);
-  EXPECT_EQ(msg, c.wantMsg);
-  EXPECT_EQ(error, c.wantError);
+  EXPECT_EQ(r.ValueOr(""), c.wantMsg);
+  EXPECT_EQ(r.Err().text, c.wantError);
+  if (!r) {
+    // The kind follows from the text: a whole answer that came late, one that cannot be read, or a no.
+    using K = platform::ErrorKind;
+    K want = c.wantError.ends_with("（超时）") ? K::Timeout
+             : c.wantError.starts_with("回执") ? K::BadReply
+                                               : K::Rejected;
+    EXPECT_EQ(r.Err().kind, want);
+  }
 }
 
 const char* kVol2 = R"(1 {"t":"sys.cmd","op":"volup","step":2})";
@@ -134,9 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SysCtlSend, NoAgentRunning) {
-  std::string error;
-  EXPECT_EQ(ZvSysCtl::SysCtlSend("127.0.46.95", "restart", 1, &error), "");
-  EXPECT_EQ(error, "连不上 127.0.46.95:24693（目标机上没跑被控端？Connection refused）");
+  auto r = ZvSysCtl::SysCtlSend("127.0.46.95", "restart", 1);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.Err().kind, platform::ErrorKind::Refused);
+  EXPECT_EQ(r.Err().text, "连不上 127.0.46.95:24693（目标机上没跑被控端？Connection refused）");
 }
 
 }  // namespace

@@ -55,10 +55,16 @@ class EchoAgentPeerTest(unittest.TestCase):
         self.assertEqual(json.loads(frames[0][1]), {"t": "sub.ok", "sid": 1, "w": 160, "h": 90, "quality": 60})
         self.assertEqual([k for k, _ in frames[1:3]], [2, 2])
         self.assertTrue(frames[1][1].startswith(b"\xff\xd8") and frames[1][1] != frames[2][1])
-        self.assertTrue(harness.wait_until(lambda: agent.received(), LONG))
-        word = agent.received()[0].split(" ", 4)
+        echo = lambda: [r for r in agent.received() if r.startswith("echo ")]  # noqa: E731
+        self.assertTrue(harness.wait_until(echo, LONG))
+        word = echo()[0].split(" ", 4)
         self.assertEqual((word[0], word[1], word[3]), ("echo", "1", "1"))
         self.assertEqual(json.loads(word[4]), sub)
+        # The resolution told the agent the wanted settings on its link, as the request gave them.
+        cfg = [r for r in agent.received() if r.startswith("link ")]
+        self.assertEqual(len(cfg), 1, agent.received())
+        self.assertEqual(json.loads(cfg[0].split(" ", 2)[2]),
+                         {"t": "echo.cfg", "on": True, "quality": 60, "maxW": 1600, "fps": 25})
 
 
 if __name__ == "__main__":

@@ -84,6 +84,23 @@ class LinkTest(unittest.TestCase):
         self.assertGreaterEqual(conns[0], 2)
         self.assertTrue(self.panel.wait_log("客户端上线: agent  (editor)"))
 
+    def test_echo_request_names_the_agent_and_tells_it_the_settings(self):
+        ed, _ = self.connect("编辑器")
+        agent = Link("127.0.0.1", 24690, 5)
+        self.addCleanup(agent.close)
+        w = agent.request({"t": "hello", "id": "pc-9", "name": "展台电脑", "kind": "agent", "echoPort": 25010},
+                          "welcome", 5)
+        self.assertEqual(w["sid"], "pc-9")
+        want_cfg = {"t": "echo.cfg", "on": True, "quality": 60, "maxW": 1600, "fps": 12}
+        for target in ("pc-9", "127.0.0.1:7000"):
+            with self.subTest(target):
+                e = ed.request({"t": "echo.req", "target": target, "fps": 12}, "echo.info", 5)
+                self.assertEqual(e, {"t": "echo.info", "ok": True, "on": True, "host": "127.0.0.1", "port": 25010,
+                                     "quality": 60, "maxW": 1600, "fps": 12, "remote": True, "name": "展台电脑"})
+                self.assertEqual(agent.wait("echo.cfg", 5), want_cfg)
+        self.assertTrue(self.panel.wait_log("回显请求 -> 展台电脑 (127.0.0.1:25010) [远端被控端]"))
+        self.assertIsNone(ed.wait("echo.cfg", 0.3), "the editor is no echo source")
+
     def test_upload_sample_then_restart_shows_it(self):
         link, _ = self.connect()
         reply = editor.push_folder(link, SAMPLE, log=lambda *_: None)

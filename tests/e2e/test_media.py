@@ -150,8 +150,9 @@ class MediaPanelsTest(unittest.TestCase):
             self.assertTrue(q.wait_request("/api/cmd", LONG, count=2), panel.log())
         cmds = sorted(r["query"] for r in q.requests("/api/cmd"))
         self.assertEqual(cmds, ["cmd=mute", "cmd=seek+40.0"])
-        # A second boot after 2 s.
+        # A second boot after 2 s; its failure is shown before the panel stops.
         self.assertTrue(q.wait_request("/api/libraries", LONG, count=2), panel.log())
+        self.assertTrue(harness.wait_until(lambda: panel.log().count("连接失败：") >= 2, LONG), panel.log())
         tree, log = self.stop(panel)
         status = [t for t in texts_under(node(tree, "W_qz")) if t.startswith("连接失败：")]
         self.assertEqual(len(status), 1, texts_under(node(tree, "W_qz")))

@@ -20,6 +20,14 @@ namespace {
 using echotest::EchoTestServer;
 using echotest::WaitFor;
 
+// The stream's connect seam over the real connect.
+platform::Socket Connect(const std::string& host, int port, int timeoutMs, std::string* err) {
+  auto connected = platform::TcpConnect(host, port, timeoutMs);
+  if (connected) return std::move(connected).Value();
+  *err = connected.Err().text;
+  return platform::Socket();
+}
+
 const std::string kSub = ZvEchoMessages::Subscribe({60, 1920, 30, "ev1"});
 
 std::string Header(uint32_t length, uint8_t kind) { return platform::EncodeFrameHeader(length, kind); }
@@ -272,9 +280,9 @@ TEST_F(EchoStreamTest, RestartsWhileOldThreadsStillConnectLeaveTheNewStreamAlone
       ++gate->blocked;
       gate->cv.notify_all();
       gate->cv.wait(g, [&] { return gate->open; });
-      return platform::TcpConnect("127.0.0.1", stale->Port(), timeoutMs, err);
+      return Connect("127.0.0.1", stale->Port(), timeoutMs, err);
     }
-    return platform::TcpConnect(host, port, timeoutMs, err);
+    return Connect(host, port, timeoutMs, err);
   };
   auto s = std::make_unique<ZvEchoStream>(std::move(deps));
   s->SetSource("127.0.0.1", fresh.Port(), 0);
@@ -325,7 +333,7 @@ TEST_F(EchoStreamTest, DestroyingAStreamWhoseThreadStillConnectsIsSafe) {
                                       std::string* err) {
       entered->store(true);
       WaitFor([&] { return release->load(); });
-      return platform::TcpConnect(host, port, timeoutMs, err);
+      return Connect(host, port, timeoutMs, err);
     };
     ZvEchoStream s(std::move(deps));
     s.SetSource("127.0.0.1", server.Port(), 0);

@@ -62,20 +62,18 @@ class FuzzLinkHost : public ZvLinkHost {
     project = std::move(p);
   }
   void QueueLocalEvent(const std::string&, const std::string&, const std::string&) override {}
-  void ApplyStateOnMain(const std::string&, bool, const std::string&, const std::string&, const std::string&) override {
-  }
-  void ApplyReadOnMain(const std::string&, const std::string&, const std::string&, bool, double, bool,
-                       double) override {}
+  void ApplyStateOnMain(const std::string&, ZvStateLook) override {}
+  void ApplyReadOnMain(const std::string&, ZvReadLook) override {}
   void RunOnPool(std::function<void()> work) override { work(); }
-  ZvLinkSendResult SendToTarget(const std::string& target, const std::string& data, const std::string&) override {
-    ZvLinkSendResult r;
+  ZvSendResult SendToTarget(const std::string& target, const std::string& data, const std::string&) override {
+    ZvSendResult r;
     r.ok = target == "dev1";
     r.text = r.ok ? data : "";
     r.error = r.ok ? "" : "目标不存在";
     return r;
   }
-  ZvLinkEchoEndpoint ResolveEcho(const std::string& target, bool on, int, int, int) override {
-    ZvLinkEchoEndpoint e;
+  ZvHostEchoEndpoint ResolveEcho(const std::string& target, bool on, int, int, int) override {
+    ZvHostEchoEndpoint e;
     e.on = on;
     e.host = "127.0.0.1";
     e.port = 24692;

@@ -26,21 +26,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   gProjector->SetScript(fuzzkit::AsView(data + 1, size - 1));
   const std::string pwd = (data[0] & 1) ? "secret" : "";
-  std::string error;
   switch ((data[0] >> 1) & 3) {
     case 1:
     case 2: {
-      std::string reply = ZvPjlink::PjlinkSetPower("127.0.0.1", pwd, ((data[0] >> 1) & 3) == 1, &error);
-      if (reply.size() > ZvPjlink::kMaxLineBytes) {
+      auto r = ZvPjlink::PjlinkSetPower("127.0.0.1", pwd, ((data[0] >> 1) & 3) == 1);
+      const std::string& reply = r ? *r : r.Err().reply;
+      if (reply.size() > ZvPjlink::kMaxLineBytes || (!r && r.Err().text.empty())) {
         std::fprintf(stderr, "pjlink: a reply line longer than the line cap\n");
         std::abort();
       }
       break;
     }
     default: {
-      int state = ZvPjlink::PjlinkQueryPower("127.0.0.1", pwd, &error);
-      if (state < -1 || state > 3 || (state == -1) == error.empty()) {
-        std::fprintf(stderr, "pjlink: state %d with error \"%s\"\n", state, error.c_str());
+      auto r = ZvPjlink::PjlinkQueryPower("127.0.0.1", pwd);
+      const int state = r.ValueOr(-1);
+      if (state < -1 || state > 3 || r.Ok() == !r.Err().text.empty()) {
+        std::fprintf(stderr, "pjlink: state %d with error \"%s\"\n", state, r.Err().text.c_str());
         std::abort();
       }
     }

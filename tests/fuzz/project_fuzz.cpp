@@ -47,7 +47,7 @@ void Queries(const ZvProject& p) {
         page.BoxCfgOf(&w, active);
         page.ContentWindowOf(&w, active);
       }
-      if (w.type == "tabs") {
+      if (w.type == ZvWidgetType::Tabs) {
         ZvPage::TabLayout l = ZvPage::TabLayoutOf(&w, static_cast<int>(tabs.size()), w.w);
         ZvPage::TabOffClamp(l, w.x);
         ZvPage::TabOffEnsureVisible(l, static_cast<int>(tabs.size()), w.y, 0, 8);

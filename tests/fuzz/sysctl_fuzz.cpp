@@ -27,12 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gAgent->SetScript(fuzzkit::AsView(data + 2, size - 2));
   const size_t which = data[0] % (ZvSysCtl::kAgentOps.size() + 1);
   const std::string op = which < ZvSysCtl::kAgentOps.size() ? std::string(ZvSysCtl::kAgentOps[which]) : "wake";
-  std::string error;
-  std::string msg = ZvSysCtl::SysCtlSend("127.0.0.1", op, static_cast<int8_t>(data[1]), &error);
-  if (!error.empty() && !msg.empty()) {
-    std::fprintf(stderr, "sysctl: both a message and an error\n");
+  auto r = ZvSysCtl::SysCtlSend("127.0.0.1", op, static_cast<int8_t>(data[1]));
+  if (!r && r.Err().text.empty()) {
+    std::fprintf(stderr, "sysctl: a failure without a text\n");
     std::abort();
   }
+  const std::string msg = r.ValueOr("");
   if (msg.size() > ZvSysCtl::kMaxAckBytes * 3) {
     std::fprintf(stderr, "sysctl: a message longer than any ack\n");
     std::abort();

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/ZvDeviceSeam.h"
+#include "devices/ZvDeviceService.h"
 #include "host/ZvHost.h"
 #include "host/ZvMediaSeam.h"
 #include "host/ZvPeerSeam.h"
@@ -28,7 +28,7 @@
 namespace hosttest {
 
 // Records every exchange with the host time it happened at.
-class FakeDevices : public ZvDefaultDeviceSeam {
+class FakeDevices : public ZvNullDeviceService {
  public:
   struct Sent {
     std::string target, command, format;
@@ -47,9 +47,9 @@ class FakeDevices : public ZvDefaultDeviceSeam {
     bindWaits.push_back(target);
     if (onBindWait) onBindWait(target);
   }
-  SendResult SendToTarget(const std::string& target, const std::string& command, const std::string& format) override {
+  ZvSendResult SendToTarget(const std::string& target, const std::string& command, const std::string& format) override {
     sent.push_back({target, command, format, platform::GetClock().UtcMs()});
-    SendResult r;
+    ZvSendResult r;
     auto it = replies.find(target);
     if (it == replies.end()) {
       r.error = "offline";
@@ -63,17 +63,16 @@ class FakeDevices : public ZvDefaultDeviceSeam {
     deviceData.push_back(target + ":" + text);
   }
   void FreezeBind(const std::string& widget, int64_t untilMs) override { freezes.emplace_back(widget, untilMs); }
-  std::string PjlinkSetPower(const std::string& ip, const std::string&, bool on, std::string* reply) override {
+  platform::Result<std::string> PjlinkSetPower(const std::string& ip, const std::string&, bool on) override {
     calls.push_back("pjlink " + ip + (on ? " on" : " off"));
-    if (reply) *reply = "";
-    return {};
+    return std::string();
   }
   void WakeOnLan(const std::string& mac, const std::string& ip, const std::string& label) override {
     calls.push_back("wake " + mac + " " + ip + " " + label);
   }
-  std::string SysCtlSend(const std::string& ip, const std::string& op, int step, std::string*) override {
+  platform::Result<std::string> SysCtlSend(const std::string& ip, const std::string& op, int step) override {
     calls.push_back("sysctl " + ip + " " + op + " " + std::to_string(step));
-    return {};
+    return std::string();
   }
 
   std::vector<std::string> Commands() const {
@@ -111,21 +110,33 @@ class FakeMedia : public ZvNullMediaSeam {
   }
 };
 
-// Peers are their connection numbers.
+// Peers are their connection numbers; each carries what it said in hello.
 class FakePeers : public ZvPeerSeam {
  public:
-  std::vector<std::pair<std::shared_ptr<int>, bool>> peers;  // conn, ready
-  std::vector<std::string> sent;                             // "conn:json"
+  std::vector<ZvPeerEntry> peers;
+  std::vector<std::string> sent;  // "conn:json"
   std::vector<ZvPeerHandle> SnapshotClients(bool readyOnly) override {
     std::vector<ZvPeerHandle> out;
-    for (auto& [conn, ready] : peers)
-      if (!readyOnly || ready) out.push_back(conn);
+    for (auto& p : peers)
+      if (!readyOnly || p.info.ready) out.push_back(p.peer);
     return out;
+  }
+  std::vector<ZvPeerEntry> SnapshotEntries() override { return peers; }
+  ZvPeerEntry ClientByPid(const std::string& id) override {
+    for (auto& p : peers)
+      if (p.info.ready && p.info.id == id) return p;
+    return {};
   }
   void SendJson(const ZvPeerHandle& peer, const Json& m) override {
     sent.push_back(std::to_string(*std::static_pointer_cast<const int>(peer)) + ":" + ZvJson::Dump(m));
   }
-  void AddPeer(int conn, bool ready) { peers.emplace_back(std::make_shared<int>(conn), ready); }
+  void AddPeer(int conn, bool ready) {
+    ZvLinkPeerInfo info;
+    info.conn = conn;
+    info.ready = ready;
+    Add(info);
+  }
+  void Add(const ZvLinkPeerInfo& info) { peers.push_back(ZvPeerEntry{std::make_shared<int>(info.conn), info}); }
 };
 
 class FakeSound : public ZvSoundSeam {
@@ -198,7 +209,7 @@ class HostFixture : public ::testing::Test {
     clock.SetRealTime(100.0);
     platform::SetClock(&clock);
     host = std::make_unique<ZvHost>(sched);
-    host->SetDeviceSeam(devices);
+    host->SetDevices(devices);
     host->SetMediaSeam(media);
     host->SetPeerSeam(peers);
     host->SetSoundSeam(sound);

@@ -260,7 +260,7 @@ TEST_F(EngineTest, ActionKindsAndTheirMessages) {
        {},
        {"sysctl 127.0.0.9 volup 5"},
        {},
-       "系统控制 127.0.0.9 → volup：已执行"},
+       "系统控制 127.0.0.9 → 音量 +：已执行"},
       {R"({"kind":"vxctl"})", "", {}, {}, {}, "播控：找不到 Vexlo（vxOw2=）"},
       {R"({"kind":"vxctl","vxOw2":"vx1"})",
        "",
@@ -423,7 +423,7 @@ TEST_F(EngineTest, EchoActionsChangeTheSwitchOrOneViewAndTellReadyPeers) {
   EXPECT_THAT(events, ElementsAre("echochanged ev1", "echochanged ev2"));
   EXPECT_TRUE(log.Has("回显窗 ev1 -> 换源 pc7"));
   EXPECT_TRUE(log.Has("回显窗 ev2 -> 关闭"));
-  const auto& ov = host->EchoOverrides();
+  const auto& ov = host->Echo().Overrides();
   ASSERT_EQ(ov.size(), 2u);
   EXPECT_EQ(ov.at("ev1").src, "pc7");
   EXPECT_FALSE(ov.at("ev1").off);
@@ -544,9 +544,9 @@ INSTANTIATE_TEST_SUITE_P(
 // On a real pool, a host destroyed while its worker items are queued, waiting or running never
 // has them touch it afterwards (the sanitizer builds check the memory side).
 TEST(EngineThreads, WorkerItemsNeverOutliveTheHost) {
-  struct SlowDevices : ZvDefaultDeviceSeam {
+  struct SlowDevices : ZvNullDeviceService {
     std::atomic<int> sends{0};
-    SendResult SendToTarget(const std::string&, const std::string&, const std::string&) override {
+    ZvSendResult SendToTarget(const std::string&, const std::string&, const std::string&) override {
       ++sends;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       return {};
@@ -556,7 +556,7 @@ TEST(EngineThreads, WorkerItemsNeverOutliveTheHost) {
   for (int round = 0; round < 5; ++round) {
     platform::WorkerPool pool(4, 8);
     auto host = std::make_unique<ZvHost>(pool);
-    host->SetDeviceSeam(devices);
+    host->SetDevices(devices);
     host->ApplyProjectOnMain(ParseProject(R"({"pages":[{"id":"p","widgets":[{"id":"b","actions":{"click":[
       {"target":"t"},{"kind":"delay","ms":1},{"target":"t"},{"kind":"run","targets":[{"widget":"b","ms":1}]}]}}]}]})"),
                              "");

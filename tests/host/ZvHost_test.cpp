@@ -168,6 +168,9 @@ TEST_F(HostLifecycleTest, TickRunsItemsPostedWhileDrainingAndSurvivesAThrow) {
 
 // A widget's result still waiting for the UI thread is replaced by a newer one of its kind and
 // takes the newer one's place in the queue; other widgets and kinds keep theirs.
+ZvStateLook StateOf(bool on, std::string text) { return ZvStateLook{on, std::move(text), "", ""}; }
+ZvReadLook ReadOf(std::string text) { return ZvReadLook{std::move(text), "", false, 0, false, 0}; }
+
 TEST_F(HostLifecycleTest, PendingDisplayResultsAreReplacedNotQueued) {
   host->onApplyState = [&](const std::string& id, bool on, const std::string& text, const std::string&,
                            const std::string&) {
@@ -176,19 +179,19 @@ TEST_F(HostLifecycleTest, PendingDisplayResultsAreReplacedNotQueued) {
   host->onApplyRead = [&](const std::string& id, const std::string& text, const std::string& tc, bool, float, bool,
                           float) { events.push_back("read " + id + " " + text + tc); };
   const std::string big(4u << 20, 'x');
-  for (int i = 0; i < 50; ++i) host->ApplyReadOnMain("label", big + std::to_string(i), "", false, 0, false, 0);
-  host->ApplyStateOnMain("t", true, "ON", "", "");
-  host->ApplyReadOnMain("other", "5", "#f00", true, 5, false, 0);
-  host->ApplyStateOnMain("t", false, "OFF", "", "");
-  host->ApplyReadOnMain("label", "last", "", false, 0, false, 0);
-  host->ApplyStateOnMain("label", true, "lit", "", "");  // the other kind of the same widget
+  for (int i = 0; i < 50; ++i) host->ApplyReadOnMain("label", ReadOf(big + std::to_string(i)));
+  host->ApplyStateOnMain("t", StateOf(true, "ON"));
+  host->ApplyReadOnMain("other", ZvReadLook{"5", "#f00", true, 5, false, 0});
+  host->ApplyStateOnMain("t", StateOf(false, "OFF"));
+  host->ApplyReadOnMain("label", ReadOf("last"));
+  host->ApplyStateOnMain("label", StateOf(true, "lit"));  // the other kind of the same widget
   host->Tick();
   EXPECT_THAT(events, ElementsAre("read other 5#f00", "state t off OFF", "read label last", "state label on lit"));
   // A text longer than a label could show reaches the panel as its head, whole characters only.
   events.clear();
   std::string wide;
   while (wide.size() < ZvHost::kMaxShownText + 10) wide += "温";
-  host->ApplyReadOnMain("label", wide, "", false, 0, false, 0);
+  host->ApplyReadOnMain("label", ReadOf(wide));
   host->Tick();
   ASSERT_EQ(events.size(), 1u);
   const std::string shown = events[0].substr(std::string("read label ").size());
@@ -253,10 +256,10 @@ TEST_F(HostLifecycleTest, FirstStartCreatesTheDataFolderAndStopSavesSettings) {
   EXPECT_THAT(events, ElementsAre("status 运行宿主就绪，等待编辑器上传工程"));
 
   // The listener accepts on loopback (and, until the link takes over, closes at once).
-  std::string err;
-  platform::Socket peer = platform::TcpConnect("127.0.0.1", ZvProto::PortControl, 1000, &err);
-  EXPECT_TRUE(peer.Valid()) << err;
-  peer.Close();
+  {
+    auto peer = platform::TcpConnect("127.0.0.1", ZvProto::PortControl, 1000);
+    EXPECT_TRUE(peer) << peer.Err().text;
+  }
 
   host->Stop();
   EXPECT_FALSE(host->Running());
@@ -265,6 +268,7 @@ TEST_F(HostLifecycleTest, FirstStartCreatesTheDataFolderAndStopSavesSettings) {
   EXPECT_EQ(fs::status(DataDir() / "settings.json").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
   // The port is free again.
+  std::string err;
   platform::Socket again = platform::TcpListen(ZvProto::PortControl, 1, &err);
   EXPECT_TRUE(again.Valid()) << err;
 }

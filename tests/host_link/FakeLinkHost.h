@@ -64,16 +64,14 @@ class FakeLinkHost : public ZvLinkHost {
       events.push_back(ctl + "|" + ev + "|" + val);
     });
   }
-  void ApplyStateOnMain(const std::string& ctl, bool on, const std::string& text, const std::string& fill,
-                        const std::string& image) override {
+  void ApplyStateOnMain(const std::string& ctl, ZvStateLook s) override {
     std::lock_guard<std::mutex> g(lock);
-    states.push_back(ctl + "|" + (on ? "1" : "0") + "|" + text + "|" + fill + "|" + image);
+    states.push_back(ctl + "|" + (s.on ? "1" : "0") + "|" + s.text + "|" + s.fill + "|" + s.image);
   }
-  void ApplyReadOnMain(const std::string& ctl, const std::string& text, const std::string& tc, bool hasVal, double val,
-                       bool hasSpan, double span) override {
+  void ApplyReadOnMain(const std::string& ctl, ZvReadLook r) override {
     std::lock_guard<std::mutex> g(lock);
-    states.push_back("read:" + ctl + "|" + text + "|" + tc + "|" + (hasVal ? std::to_string(val) : "-") + "|" +
-                     (hasSpan ? std::to_string(span) : "-"));
+    states.push_back("read:" + ctl + "|" + r.text + "|" + r.textColor + "|" + (r.hasVal ? std::to_string(r.val) : "-") +
+                     "|" + (r.hasSpan ? std::to_string(r.span) : "-"));
   }
   // Runs pool work at once, or keeps it for RunPool while holdPool is set.
   void RunOnPool(std::function<void()> work) override {
@@ -95,15 +93,15 @@ class FakeLinkHost : public ZvLinkHost {
     }
     for (auto& f : q) f();
   }
-  ZvLinkSendResult SendToTarget(const std::string& t, const std::string& data, const std::string& format) override {
-    ZvLinkSendResult r;
+  ZvSendResult SendToTarget(const std::string& t, const std::string& data, const std::string& format) override {
+    ZvSendResult r;
     r.ok = t == "dev1";
     r.text = r.ok ? "echo:" + data + ":" + format : "";
     r.error = r.ok ? "" : "目标不存在";
     return r;
   }
-  ZvLinkEchoEndpoint ResolveEcho(const std::string& target, bool on, int, int, int) override {
-    ZvLinkEchoEndpoint e;
+  ZvHostEchoEndpoint ResolveEcho(const std::string& target, bool on, int, int, int) override {
+    ZvHostEchoEndpoint e;
     e.on = on;
     e.host = "127.0.0.5";
     e.port = 24692;

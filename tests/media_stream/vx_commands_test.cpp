@@ -33,7 +33,7 @@ class FakeSide : public ZvVxPanelSide {
 ZvWidget Widget(const std::string& id, const std::string& type) {
   ZvWidget w;
   w.id = id;
-  w.type = type;
+  w.SetType(type);
   return w;
 }
 

@@ -12,7 +12,7 @@ namespace {
 ZvWidget Panel(const std::string& type) {
   ZvWidget w;
   w.id = "p1";
-  w.type = type;
+  w.SetType(type);
   return w;
 }
 

@@ -19,7 +19,7 @@ namespace {
 ZvWidget Panel(float w, float h, float fs = 18, int padX = 0) {
   ZvWidget p;
   p.id = "vx";
-  p.type = "vexlo";
+  p.SetType("vexlo");
   p.w = w;
   p.h = h;
   p.fontSize = fs;
@@ -133,7 +133,7 @@ TEST(VxStateTest, RecordsFromTheWidgetSettings) {
     SCOPED_TRACE(std::string(c.type) + " " + c.kind);
     ZvVxState st;
     ZvWidget w = Panel(600, 400);
-    w.type = c.type;
+    w.SetType(c.type);
     (w.IsQz() ? w.qzKind : w.vxKind) = c.kind;
     (w.IsQz() ? w.qzGroup : w.vxGroup) = "G";
     w.vxWin = c.win;
@@ -181,11 +181,11 @@ TEST(VxStateTest, OwnersAndFollowerRecords) {
   ZvWidget panel = Panel(600, 400);
   ZvWidget bar;
   bar.id = "bar";
-  bar.type = "vxctl";
+  bar.SetType("vxctl");
   bar.vxOwner = "vx";
   ZvWidget alone;
   alone.id = "alone";
-  alone.type = "vxctl";
+  alone.SetType("vxctl");
   ZvWidget lost;
   lost.id = "lost";
   lost.vxOwner = "nope";
@@ -306,7 +306,7 @@ TEST(VxStateTest, QzoraLibraryChoice) {
     SCOPED_TRACE(c.name);
     ZvVxState st;
     ZvWidget w = Panel(600, 400);
-    w.type = "qzora";
+    w.SetType("qzora");
     w.qzKind = c.kind;
     w.qzGroup = c.group;
     EXPECT_EQ(st.QzResolveLib(w, c.libs), c.lib);
@@ -314,7 +314,7 @@ TEST(VxStateTest, QzoraLibraryChoice) {
   }
   ZvVxState st;
   ZvWidget w = Panel(600, 400);
-  w.type = "qzora";
+  w.SetType("qzora");
   st.QzResolveLib(w, libs);
   EXPECT_EQ(st.QzCacheOf(w).groups, (std::vector<std::string>{"空", "展厅A", "展厅B", "别名"}));
 }

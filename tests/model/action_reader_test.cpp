@@ -13,7 +13,7 @@ ZvAction Action(const std::string& json) { return ZvAction::FromJObject(Json::pa
 TEST(ActionReader, Defaults) {
   const ZvAction a = Action("{}");
   EXPECT_EQ(a, ZvAction{});
-  EXPECT_EQ(a.kind, "send");
+  EXPECT_EQ(a.kindText, "send");
   EXPECT_EQ(a.format, "ascii");
   EXPECT_EQ(a.delayMs, 200);
   EXPECT_EQ(a.echoCmd, "toggle");
@@ -28,13 +28,34 @@ TEST(ActionReader, Defaults) {
   EXPECT_EQ(ZvCmdSet{}.name, "指令集");
 }
 
+TEST(ActionReader, KindsParseExactlyAndUnknownOnesKeepTheirText) {
+  for (size_t i = 1; i < kZvActionKindCount; ++i) {
+    const auto k = static_cast<ZvActionKind>(i);
+    const std::string name(ZvActionKindName(k));
+    SCOPED_TRACE(name);
+    ASSERT_FALSE(name.empty());
+    const ZvAction a = Action(R"({"kind":")" + name + R"("})");
+    EXPECT_EQ(a.kind, k);
+    EXPECT_EQ(a.kindText, name);
+  }
+  const std::pair<const char*, const char*> unknown[] = {
+      {R"({"kind":"Goto"})", "Goto"}, {R"({"kind":""})", ""}, {R"({"kind":"teleport"})", "teleport"}};
+  for (const auto& [json, text] : unknown) {
+    SCOPED_TRACE(json);
+    const ZvAction a = Action(json);
+    EXPECT_EQ(a.kind, ZvActionKind::Unknown);
+    EXPECT_EQ(a.kindText, text);
+  }
+}
+
 TEST(ActionReader, KindFixUps) {
   EXPECT_EQ(Action(R"({"kind":"vxctl"})").vxAct, "pause");
   EXPECT_EQ(Action(R"({"kind":"vxctl","vxAct":"play"})").vxAct, "play");
   EXPECT_EQ(Action(R"({"kind":"vxseek"})").vxAct, "");
 
   const ZvAction wol = Action(R"({"kind":"wol","mac":"AA:BB","ip":"10.0.0.9"})");
-  EXPECT_EQ(wol.kind, "sysctl");
+  EXPECT_EQ(wol.kind, ZvActionKind::SysCtl);
+  EXPECT_EQ(wol.kindText, "sysctl");
   EXPECT_EQ(wol.sysOp, "wake");
   EXPECT_EQ(wol.sysMac, "AA:BB");
   EXPECT_EQ(wol.sysIp, "10.0.0.9");
@@ -115,7 +136,7 @@ TEST(CmdSet, ReadsAndSkips) {
   ASSERT_EQ(s.groups.size(), 3u);
   EXPECT_EQ(s.groups[1].name, "分组");
   ASSERT_EQ(s.nodes.size(), 8u);
-  EXPECT_EQ(s.nodes[1].act.kind, "delay");
+  EXPECT_EQ(s.nodes[1].act.kindText, "delay");
   EXPECT_EQ(s.nodes[1].act.delayMs, 50);
   EXPECT_EQ(s.nodes[1].x, 10);
   EXPECT_EQ(s.nodes[2].act, ZvAction{});

@@ -13,7 +13,7 @@ ZvPage Page(const std::string& json) {
 
 ZvWidget Bar(float itemW, bool scroll) {
   ZvWidget w;
-  w.type = "tabs";
+  w.SetType("tabs");
   w.tabItemW = itemW;
   w.tabScroll = scroll;
   return w;
@@ -264,13 +264,13 @@ TEST(Overlay, RectangleAndViewportTest) {
   }
   ZvWidget w;
   EXPECT_FALSE(ZvPage::IsScrollViewport(nullptr));
-  w.type = "group";
+  w.SetType("group");
   EXPECT_FALSE(ZvPage::IsScrollViewport(&w));
   w.tabBox = true;
   EXPECT_TRUE(ZvPage::IsScrollViewport(&w));
-  w.type = "button";
+  w.SetType("button");
   EXPECT_FALSE(ZvPage::IsScrollViewport(&w));
-  w.type = "scrolllist";
+  w.SetType("scrolllist");
   w.tabBox = false;
   EXPECT_TRUE(ZvPage::IsScrollViewport(&w));
 }

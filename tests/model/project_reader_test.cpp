@@ -92,7 +92,7 @@ TEST(ProjectReader, OddDocumentsStillRead) {
          EXPECT_EQ(t.owner, "bar");
          EXPECT_EQ(t.contentH, 300);
          ASSERT_EQ(t.acts.size(), 1u);
-         EXPECT_EQ(t.acts[0].kind, "goto");
+         EXPECT_EQ(t.acts[0].kindText, "goto");
        }},
       {R"({"cmdSets":[5,null,{"id":"s"}],"assets":["x",{"hash":""},{"name":"no hash"},{"hash":"h","ext":"jpg","w":4},{"hash":"h","name":"later"}]})",
        [](const ZvProject& p) {
@@ -204,7 +204,7 @@ TEST_F(MigrationTest, MissingValueLabelAddedWithFreshId) {
   EXPECT_NE(label.id, b.project->pages[0].widgets[3].id);
   ZvWidget want;
   want.id = label.id;
-  want.type = "label";
+  want.SetType("label");
   want.name = "数值";
   want.x = 100;
   want.y = 268;

@@ -14,7 +14,7 @@ ZvWidget Widget(const std::string& json) { return ZvWidget::FromJObject(Json::pa
 TEST(WidgetReader, EmptyObjectDefaults) {
   const ZvWidget w = Widget("{}");
   EXPECT_EQ(w, ZvWidget{});
-  EXPECT_EQ(w.type, "button");
+  EXPECT_EQ(w.typeText, "button");
   EXPECT_EQ(w.w, 200);
   EXPECT_EQ(w.h, 64);
   EXPECT_TRUE(w.visible);
@@ -38,6 +38,38 @@ TEST(WidgetReader, EmptyObjectDefaults) {
   EXPECT_TRUE(w.ActionsOf("click").empty());
 }
 
+TEST(WidgetReader, TypesParseExactlyAndUnknownOnesKeepTheirText) {
+  // Every known type reads as itself and names itself back.
+  for (size_t i = 1; i < kZvWidgetTypeCount; ++i) {
+    const auto t = static_cast<ZvWidgetType>(i);
+    const std::string name(ZvWidgetTypeName(t));
+    SCOPED_TRACE(name);
+    ASSERT_FALSE(name.empty());
+    const ZvWidget w = Widget(R"({"type":")" + name + R"("})");
+    EXPECT_EQ(w.type, t);
+    EXPECT_EQ(w.typeText, name);
+  }
+  struct Case {
+    const char* json;
+    ZvWidgetType type;
+    const char* text;
+  };
+  const Case cases[] = {
+      {R"({"type":"Button"})", ZvWidgetType::Unknown, "Button"},
+      {R"({"type":""})", ZvWidgetType::Unknown, ""},
+      {R"({"type":"sparkle"})", ZvWidgetType::Unknown, "sparkle"},
+      {R"({"type":7})", ZvWidgetType::Unknown, "7"},  // a number reads as its text
+      {R"({"type":null})", ZvWidgetType::Button, "button"},
+      {R"({"type":"echoview"})", ZvWidgetType::EchoView, "echoview"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    const ZvWidget w = Widget(c.json);
+    EXPECT_EQ(w.type, c.type);
+    EXPECT_EQ(w.typeText, c.text);
+  }
+}
+
 TEST(WidgetReader, FixUps) {
   struct Case {
     const char* json;
@@ -46,7 +78,8 @@ TEST(WidgetReader, FixUps) {
   const Case cases[] = {
       {R"({"type":"frame"})",
        [](const ZvWidget& w) {
-         EXPECT_EQ(w.type, "group");
+         EXPECT_EQ(w.type, ZvWidgetType::Group);
+         EXPECT_EQ(w.typeText, "group");
          EXPECT_EQ(w.fill, "#00000000");
        }},
       {R"({"type":"frame","style":{"fill":""}})", [](const ZvWidget& w) { EXPECT_EQ(w.fill, "#00000000"); }},
@@ -165,7 +198,7 @@ TEST(WidgetReader, EventMapKeepsMemberOrder) {
   EXPECT_EQ(w.actions[3].first, "change");
   EXPECT_TRUE(w.ActionsOf("click").empty());
   ASSERT_EQ(w.ActionsOf("down").size(), 2u);
-  EXPECT_EQ(w.ActionsOf("down")[1].kind, "back");
+  EXPECT_EQ(w.ActionsOf("down")[1].kindText, "back");
   EXPECT_EQ(w.ActionsOf("up")[0].pageId, "p2");
   EXPECT_THROW(Widget(R"({"actions":{"click":[null]}})"), ZvReadFault);
   EXPECT_THROW(ZvWidget::FromJObject(Json(nullptr)), ZvReadFault);

@@ -59,7 +59,7 @@ TEST_F(WidgetFixtureTest, EveryTypeBuildsItsObject) {
   for (const auto& w : h.project->pages[0].widgets) {
     SCOPED_TRACE(w.id);
     const OJson* node = FindNode(root, "W_" + w.id);
-    if (w.type == "timer") {
+    if (w.type == ZvWidgetType::Timer) {
       EXPECT_EQ(nullptr, node);
       EXPECT_EQ(nullptr, h.Rec(w.id));
       continue;
@@ -67,9 +67,9 @@ TEST_F(WidgetFixtureTest, EveryTypeBuildsItsObject) {
     ASSERT_NE(nullptr, node);
     ASSERT_NE(nullptr, h.Rec(w.id));
     EXPECT_EQ(w.id != "hidden", (*node)["active"].get<bool>());
-    EXPECT_TRUE(h.factory->KnowsType(w.type) || w.type == "Button") << w.type;
+    EXPECT_TRUE(w.type != ZvWidgetType::Unknown || w.typeText == "Button") << w.typeText;
   }
-  EXPECT_EQ("group", h.Rec("frame")->Type());
+  EXPECT_EQ(ZvWidgetType::Group, h.Rec("frame")->Type());
   EXPECT_TRUE(h.Rec("unknown")->btn) << "an unknown type builds as a button";
   EXPECT_TRUE(h.Rec("absurd")->btn);
   // Later types are bare objects until their builders are registered.
@@ -156,11 +156,11 @@ namespace {
 TEST(WidgetRegistrationTest, LaterBuildersReplaceTheBareObject) {
   WidgetHarness h;
   std::vector<std::string> built;
-  h.factory->RegisterBuilder("clock", [&](WidgetUI& r) {
+  h.factory->RegisterBuilder(ZvWidgetType::Clock, [&](WidgetUI& r) {
     built.push_back("clock:" + r.Id());
     r.txt = r.go->AddChild("Time")->AddComponent<platform::UiText>();
   });
-  h.factory->RegisterBuilder("mediaGrid", [&](WidgetUI& r) { built.push_back("grid:" + r.Id()); });
+  h.factory->RegisterMediaGrid([&](WidgetUI& r) { built.push_back("grid:" + r.Id()); });
   h.Build(WidgetFixtureJson());
   // The media grid hook runs only for a group with a media grid, after its frame.
   EXPECT_EQ((std::vector<std::string>{"clock:clock", "grid:grid"}), built);

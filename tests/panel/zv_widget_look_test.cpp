@@ -28,7 +28,7 @@ TEST(ZvLookTest, SkinRadius) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.type << " r=" << c.radius << " " << c.w << "x" << c.h);
     bool clamped = false;
-    EXPECT_FLOAT_EQ(c.want, ZvLook::SkinRadius(c.type, c.radius, c.w, c.h, &clamped));
+    EXPECT_FLOAT_EQ(c.want, ZvLook::SkinRadius(ZvWidgetTypeOf(c.type), c.radius, c.w, c.h, &clamped));
     EXPECT_EQ(c.clamped, clamped);
   }
 }
@@ -44,19 +44,20 @@ TEST(ZvLookTest, BorderWidth) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.type << " bw=" << c.bw << " " << c.w << "x" << c.h);
-    EXPECT_FLOAT_EQ(c.want, ZvLook::BorderWidth(c.type, c.bw, c.w, c.h));
+    EXPECT_FLOAT_EQ(c.want, ZvLook::BorderWidth(ZvWidgetTypeOf(c.type), c.bw, c.w, c.h));
   }
 }
 
 TEST(ZvLookTest, ImageTint) {
   // Default fill in another letter case: only the state colour applies.
-  ExpectColor({1, 1, 1, 0.5f}, ZvLook::ImageTintOf("button", "#232c38", 0.5f, ZvColor::White));
-  ExpectColor({0.5f, 0.5f, 0.5f, 1}, ZvLook::ImageTintOf("image", "#1F2A37", 7, {0.5f, 0.5f, 0.5f, 0.1f}));
+  ExpectColor({1, 1, 1, 0.5f}, ZvLook::ImageTintOf(ZvWidgetTypeOf("button"), "#232c38", 0.5f, ZvColor::White));
+  ExpectColor({0.5f, 0.5f, 0.5f, 1},
+              ZvLook::ImageTintOf(ZvWidgetTypeOf("image"), "#1F2A37", 7, {0.5f, 0.5f, 0.5f, 0.1f}));
   // An own fill multiplies; an unparsable one counts as white.
-  ExpectColor({1, 0, 0, 1}, ZvLook::ImageTintOf("button", "#FF0000", 1, ZvColor::White));
-  ExpectColor({0.5f, 0.5f, 0.5f, 0}, ZvLook::ImageTintOf("button", "xyz", -1, {0.5f, 0.5f, 0.5f, 1}));
+  ExpectColor({1, 0, 0, 1}, ZvLook::ImageTintOf(ZvWidgetTypeOf("button"), "#FF0000", 1, ZvColor::White));
+  ExpectColor({0.5f, 0.5f, 0.5f, 0}, ZvLook::ImageTintOf(ZvWidgetTypeOf("button"), "xyz", -1, {0.5f, 0.5f, 0.5f, 1}));
   // "wifi" has the empty text as its default fill.
-  ExpectColor({1, 1, 1, 1}, ZvLook::ImageTintOf("wifi", "", 1, ZvColor::White));
+  ExpectColor({1, 1, 1, 1}, ZvLook::ImageTintOf(ZvWidgetTypeOf("wifi"), "", 1, ZvColor::White));
 }
 
 TEST(ZvLookTest, ButtonLook) {
@@ -71,58 +72,58 @@ TEST(ZvLookTest, ButtonLook) {
     ZvRgba bg, img;
   };
   const Case cases[] = {
-      {"idle", {.type = "button", .fill = "#FF0000"}, false, false, false, fill, {1, 0, 0, 1}},
+      {"idle", {.type = ZvWidgetType::Button, .fill = "#FF0000"}, false, false, false, fill, {1, 0, 0, 1}},
       {"image hides fill",
-       {.type = "button", .fill = "#232C38", .image = "h1", .imageTint = 0.5f},
+       {.type = ZvWidgetType::Button, .fill = "#232C38", .image = "h1", .imageTint = 0.5f},
        false,
        true,
        false,
        ZvColor::WithAlpha(def, 0),
        {1, 1, 1, 0.5f}},
       {"disabled",
-       {.coolNow = true, .type = "button", .fill = "#FF0000"},
+       {.coolNow = true, .type = ZvWidgetType::Button, .fill = "#FF0000"},
        false,
        false,
        false,
        disabledBase,
        {0.46f, 0, 0, 1}},
       {"pressed half",
-       {.press = true, .pressK = 0.5f, .type = "button", .fill = "#FF0000"},
+       {.press = true, .pressK = 0.5f, .type = ZvWidgetType::Button, .fill = "#FF0000"},
        true,
        false,
        false,
        {0.875f, 0, 0, 1},
        {0.86f, 0, 0, 1}},
       {"pressed with fillActive",
-       {.press = true, .pressK = 1, .type = "button", .fill = "#232C38", .fillActive = "#00FF00"},
+       {.press = true, .pressK = 1, .type = ZvWidgetType::Button, .fill = "#232C38", .fillActive = "#00FF00"},
        true,
        false,
        false,
        {0, 1, 0, 1},
        {0, 1, 0, 1}},
       {"latched active image",
-       {.latching = true, .latch = true, .type = "lockbutton", .fill = "#232C38", .imageActive = "h2"},
+       {.latching = true, .latch = true, .type = ZvWidgetType::LockButton, .fill = "#232C38", .imageActive = "h2"},
        true,
        true,
        true,
        ZvColor::WithAlpha(def, 0),
        {1, 1, 1, 1}},
       {"picture that does not load leaves the fill",
-       {.type = "button", .fill = "#FF0000", .image = "gone", .imageLoads = false},
+       {.type = ZvWidgetType::Button, .fill = "#FF0000", .image = "gone", .imageLoads = false},
        false,
        false,
        false,
        fill,
        {1, 0, 0, 1}},
       {"pressed lockbutton not latched ignores active image",
-       {.latching = true, .press = true, .type = "lockbutton", .fill = "#232C38", .imageActive = "h2"},
+       {.latching = true, .press = true, .type = ZvWidgetType::LockButton, .fill = "#232C38", .imageActive = "h2"},
        false,
        false,
        false,
        def,
        {1, 1, 1, 1}},
       {"NaN pressK counts as 0",
-       {.pressK = NAN, .type = "button", .fill = "#FF0000"},
+       {.pressK = NAN, .type = ZvWidgetType::Button, .fill = "#FF0000"},
        false,
        false,
        false,

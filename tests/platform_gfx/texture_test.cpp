@@ -83,6 +83,45 @@ TEST(TextureTest, RgbaArraysHonourRowOrderAndSize) {
   EXPECT_FALSE(bottomUp->SetPixelsRgba32(std::vector<uint8_t>(4)));
 }
 
+TEST(TextureTest, ReplacedFramesReuseTheBufferAndTellTheirOpacity) {
+  auto frame = [](int w, int h, uint8_t alpha) {
+    std::vector<uint8_t> px(size_t(w) * h * 4, 200);
+    for (size_t i = 3; i < px.size(); i += 4) px[i] = alpha;
+    return px;
+  };
+  auto tex = Texture::FromRgba32(64, 32, frame(64, 32, 255), nullptr);
+  ASSERT_TRUE(tex);
+  EXPECT_TRUE(tex->IsOpaque());
+  const uchar* buffer = tex->Image().constBits();
+  uint64_t v = tex->Version();
+  ASSERT_TRUE(tex->Replace(64, 32, frame(64, 32, 128)));
+  EXPECT_EQ(tex->Image().constBits(), buffer);
+  EXPECT_GT(tex->Version(), v);
+  EXPECT_FALSE(tex->IsOpaque());
+  EXPECT_EQ(tex->PixelAt(3, 3).a, Color::FromRgba8(0, 0, 0, 128).a);
+  // Another size takes a new buffer; refused frames change nothing.
+  ASSERT_TRUE(tex->Replace(16, 8, frame(16, 8, 255)));
+  EXPECT_EQ(tex->Width(), 16);
+  EXPECT_EQ(tex->Height(), 8);
+  EXPECT_TRUE(tex->IsOpaque());
+  std::string err;
+  EXPECT_FALSE(tex->Replace(0, 0, {}, &err));
+  EXPECT_FALSE(tex->Replace(16, 8, frame(8, 8, 255), &err));
+  EXPECT_FALSE(tex->Replace(9000, 1, frame(9000, 1, 255), &err));
+  EXPECT_EQ(tex->Width(), 16);
+  EXPECT_EQ(tex->PixelAt(0, 0), Color::FromRgba8(200, 200, 200, 255));
+  // Written elsewhere, opacity is found again by looking.
+  tex->MutableImage().setPixel(0, 0, qRgba(0, 0, 0, 0));
+  EXPECT_FALSE(tex->IsOpaque());
+  tex->Fill(Color(1, 0, 0, 1));
+  EXPECT_TRUE(tex->IsOpaque());
+  // Opacity goes with the pixels when two pictures trade them.
+  auto other = Texture::Filled(2, 2, Color(0, 0, 0, 0.5f));
+  tex->SwapPixels(*other);
+  EXPECT_FALSE(tex->IsOpaque());
+  EXPECT_TRUE(other->IsOpaque());
+}
+
 TEST(TextureTest, SpritesClipTheirRectangleAndBorders) {
   auto tex = Texture::Filled(16, 8, Color::White());
   auto s = Sprite::Create(tex, Rect(4, -2, 40, 6), {0, 1}, 50, Borders{2, 30, 3, -1});

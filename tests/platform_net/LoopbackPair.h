@@ -24,11 +24,12 @@ inline Pair MakePair() {
     ADD_FAILURE() << "listen: " << err;
     return p;
   }
-  p.client = platform::TcpConnect("127.0.0.1", p.listener.LocalPort(), 5000, &err);
-  if (!p.client.Valid()) {
-    ADD_FAILURE() << "connect: " << err;
+  auto connected = platform::TcpConnect("127.0.0.1", p.listener.LocalPort(), 5000);
+  if (!connected) {
+    ADD_FAILURE() << "connect: " << connected.Err().text;
     return p;
   }
+  p.client = std::move(connected).Value();
   // The connection is already queued, so this accept does not wait.
   p.server = platform::TcpAccept(p.listener, &p.peerIp);
   if (!p.server.Valid()) ADD_FAILURE() << "accept failed";

@@ -95,6 +95,7 @@ TEST(NameResolver, OneLookupPerNameLaterAskersWaitForIt) {
   NameAnswer impatient = r.Resolve("pc-1", 30);
   EXPECT_EQ(impatient.kind, NameAnswer::Kind::Failed);
   EXPECT_EQ(impatient.error, "name resolution timed out");
+  EXPECT_TRUE(impatient.timedOut);
   ASSERT_TRUE(dns->WaitRunning(1));
   std::vector<std::thread> askers;
   std::vector<NameAnswer> answers(6);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,8 +22,9 @@ TEST(Tcp, RoundTripByLiteralAndByName) {
   ASSERT_TRUE(listener.Valid()) << err;
   for (const char* host : {"127.0.0.1", "localhost"}) {
     SCOPED_TRACE(host);
-    Socket client = TcpConnect(host, listener.LocalPort(), 5000, &err);
-    ASSERT_TRUE(client.Valid()) << err;
+    auto connected = TcpConnect(host, listener.LocalPort(), 5000);
+    ASSERT_TRUE(connected) << connected.Err().text;
+    Socket client = std::move(connected).Value();
     std::string peerIp;
     Socket server = TcpAccept(listener, &peerIp);
     ASSERT_TRUE(server.Valid());
@@ -55,14 +57,18 @@ TEST(Tcp, ConnectFailuresGiveAnInvalidSocketAndAReason) {
   struct Case {
     std::string host;
     int port;
+    ErrorKind kind;
   };
-  const Case cases[] = {{"127.0.0.1", closedPort}, {"127.0.0.1", 0}, {"127.0.0.1", 70000}, {"", 80}};
+  const Case cases[] = {{"127.0.0.1", closedPort, ErrorKind::Refused},
+                        {"127.0.0.1", 0, ErrorKind::Invalid},
+                        {"127.0.0.1", 70000, ErrorKind::Invalid},
+                        {"", 80, ErrorKind::Unreachable}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.host + ":" + std::to_string(c.port));
-    err.clear();
-    Socket s = TcpConnect(c.host, c.port, 2000, &err);
-    EXPECT_FALSE(s.Valid());
-    EXPECT_FALSE(err.empty());
+    auto s = TcpConnect(c.host, c.port, 2000);
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.Err().kind, c.kind);
+    EXPECT_FALSE(s.Err().text.empty());
   }
 }
 
@@ -73,18 +79,18 @@ TEST(Tcp, ConnectTimesOutWhenTheListenerNeverAccepts) {
   // Fill the accept queue; once it is full the handshake gets no answer and connect must give
   // up at its limit.
   std::vector<Socket> queued;
-  bool timedOut = false;
-  for (int i = 0; i < 16 && !timedOut; ++i) {
-    err.clear();
-    Socket s = TcpConnect("127.0.0.1", listener.LocalPort(), 300, &err);
-    if (s.Valid()) {
-      queued.push_back(std::move(s));
+  std::optional<Error> failed;
+  for (int i = 0; i < 16 && !failed; ++i) {
+    auto s = TcpConnect("127.0.0.1", listener.LocalPort(), 300);
+    if (s) {
+      queued.push_back(std::move(s).Value());
     } else {
-      timedOut = true;
+      failed = s.Err();
     }
   }
-  EXPECT_TRUE(timedOut);
-  EXPECT_EQ(err, "connect timed out");
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->kind, ErrorKind::Timeout);
+  EXPECT_EQ(failed->text, "connect timed out");
 }
 
 TEST(Tcp, ReceiveLimitsHoldWhenThePeerSendsNothingOrTooLittle) {
@@ -173,12 +179,17 @@ TEST(Tcp, CallsOnClosedSocketsFailAtOnce) {
 }
 
 TEST(Resolve, LiteralsPassAndBadNamesFail) {
-  std::string ip, err;
-  EXPECT_TRUE(ResolveIPv4("127.0.0.7", 0, &ip, &err));
-  EXPECT_EQ(ip, "127.0.0.7");
-  EXPECT_TRUE(ResolveIPv4("localhost", 5000, &ip, &err)) << err;
-  EXPECT_EQ(ip.rfind("127.", 0), 0u) << ip;
-  EXPECT_FALSE(ResolveIPv4("", 1000, &ip, &err));
+  auto literal = ResolveIPv4("127.0.0.7", 0);
+  ASSERT_TRUE(literal);
+  EXPECT_EQ(*literal, "127.0.0.7");
+  auto name = ResolveIPv4("localhost", 5000);
+  ASSERT_TRUE(name) << name.Err().text;
+  EXPECT_EQ(name->rfind("127.", 0), 0u) << *name;
+  auto empty = ResolveIPv4("", 1000);
+  EXPECT_TRUE(empty.Is(ErrorKind::Unreachable));
+  auto v6 = ResolveIPv4("::1", 1000);
+  EXPECT_TRUE(v6.Is(ErrorKind::Unreachable));
+  EXPECT_EQ(v6.Err().text, "no IPv4 address for ::1");
 }
 
 TEST(Tcp, ListeningOnATakenPortFailsWithAReason) {

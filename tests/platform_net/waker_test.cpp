@@ -57,18 +57,23 @@ TEST(TcpConnect, ACancelEndsAConnectThatWouldHang) {
   platform::Socket listener = platform::TcpListenOn("127.0.0.1", 0, 1, &err);
   ASSERT_TRUE(listener.Valid()) << err;
   std::vector<platform::Socket> fill;
-  for (int i = 0; i < 2; ++i) fill.push_back(platform::TcpConnect("127.0.0.1", listener.LocalPort(), 2000, &err));
+  for (int i = 0; i < 2; ++i) {
+    auto queued = platform::TcpConnect("127.0.0.1", listener.LocalPort(), 2000);
+    if (queued) fill.push_back(std::move(queued).Value());
+  }
   platform::Waker cancel;
   std::thread t([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     cancel.Notify();
   });
-  platform::Socket s = platform::TcpConnect("127.0.0.1", listener.LocalPort(), 20000, &err, &cancel);
+  auto s = platform::TcpConnect("127.0.0.1", listener.LocalPort(), 20000, &cancel);
   t.join();
-  EXPECT_FALSE(s.Valid());
-  EXPECT_EQ(err, "connect cancelled");
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.Err().kind, platform::ErrorKind::Cancelled);
+  EXPECT_EQ(s.Err().text, "connect cancelled");
   // Without a cancel the waker changes nothing.
-  platform::Socket again = platform::TcpConnect("127.0.0.1", listener.LocalPort(), 200, &err, &cancel);
-  EXPECT_FALSE(again.Valid());
-  EXPECT_EQ(err, "connect timed out");
+  auto again = platform::TcpConnect("127.0.0.1", listener.LocalPort(), 200, &cancel);
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.Err().kind, platform::ErrorKind::Timeout);
+  EXPECT_EQ(again.Err().text, "connect timed out");
 }

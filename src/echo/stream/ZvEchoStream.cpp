@@ -75,7 +75,10 @@ ZvEchoStream::ZvEchoStream(ZvEchoStreamDeps deps)
       _connect(deps.connect ? std::move(deps.connect)
                             : ZvEchoConnect([](const std::string& host, int port, int timeoutMs,
                                                platform::Waker* cancel, std::string* err) {
-                                return platform::TcpConnect(host, port, timeoutMs, err, cancel);
+                                auto connected = platform::TcpConnect(host, port, timeoutMs, cancel);
+                                if (connected) return std::move(connected).Value();
+                                if (err) *err = connected.Err().text;
+                                return platform::Socket();
                               })),
       _frames(std::make_shared<ZvEchoFrames>(
           deps.decoder ? std::move(deps.decoder)

@@ -56,9 +56,9 @@ void ZvVxPanels::RegisterBuilders(ZvWidgetFactory& factory) {
   auto player = [h, &factory](WidgetUI& rec) {
     if (ZvVxPanels* p = h.Get()) p->Library().BuildVxPlayer(factory, rec);
   };
-  factory.RegisterBuilder("vexlo", player);
-  factory.RegisterBuilder("qzora", player);
-  factory.RegisterBuilder("vxctl", [h, &factory](WidgetUI& rec) {
+  factory.RegisterBuilder(ZvWidgetType::Vexlo, player);
+  factory.RegisterBuilder(ZvWidgetType::Qzora, player);
+  factory.RegisterBuilder(ZvWidgetType::VxCtl, [h, &factory](WidgetUI& rec) {
     if (ZvVxPanels* p = h.Get()) p->Ctl().BuildVxCtl(factory, rec);
   });
 }

@@ -21,11 +21,11 @@ namespace {
 
 const std::string& OwnerOfWidget(const ZvWidget& w) {
   static const std::string kNone;
-  if (w.type == "vexlo" || w.type == "qzora") return w.id;
+  if (w.type == ZvWidgetType::Vexlo || w.type == ZvWidgetType::Qzora) return w.id;
   if (!w.vxOwner.empty()) return w.vxOwner;
   for (const auto& [event, acts] : w.actions)
     for (const ZvAction& a : acts)
-      if ((a.kind == "vxctl" || a.kind == "vxseek") && !a.vxOwner.empty()) return a.vxOwner;
+      if ((a.kind == ZvActionKind::VxCtl || a.kind == ZvActionKind::VxSeek) && !a.vxOwner.empty()) return a.vxOwner;
   return kNone;
 }
 

@@ -55,5 +55,5 @@ class WidgetUI {
   double slideFreezeUntil = 0;  // end of the freeze after a slider release, unscaled seconds
 
   const std::string& Id() const { return def->id; }
-  const std::string& Type() const { return def->type; }
+  ZvWidgetType Type() const { return def->type; }
 };

@@ -117,7 +117,7 @@ void ZvBuilders::AddPointerEvents(ZvWidgetFactory& f, const std::shared_ptr<Widg
     const ZvWidget& d = *r.def;
     if (ZvLook::IsButtonLike(d.type)) {
       r.press = false;
-      const bool stay = d.type == "lockbutton" && r.latch && d.clickAnim;
+      const bool stay = d.type == ZvWidgetType::LockButton && r.latch && d.clickAnim;
       fp->Effects().BtnAnimate(r, stay ? d.clickScale : 1.f);
     }
     fp->Skin().ApplyButtonFx(r);

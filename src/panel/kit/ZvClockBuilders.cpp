@@ -35,10 +35,10 @@ double NowOf(const platform::UiObject& go) { return go.Canvas() ? go.Canvas()->F
 
 void ZvClockWidgets::Register(ZvWidgetFactory& f) {
   ZvWidgetFactory* fp = &f;
-  f.RegisterBuilder("clock", [fp](WidgetUI& r) { BuildClock(*fp, r, true); });
-  f.RegisterBuilder("date", [fp](WidgetUI& r) { BuildClock(*fp, r, false); });
-  f.RegisterBuilder("countdown", [fp](WidgetUI& r) { BuildCountdown(*fp, r); });
-  f.RegisterBuilder("wifi", [fp](WidgetUI& r) { BuildWifi(*fp, r); });
+  f.RegisterBuilder(ZvWidgetType::Clock, [fp](WidgetUI& r) { BuildClock(*fp, r, true); });
+  f.RegisterBuilder(ZvWidgetType::Date, [fp](WidgetUI& r) { BuildClock(*fp, r, false); });
+  f.RegisterBuilder(ZvWidgetType::Countdown, [fp](WidgetUI& r) { BuildCountdown(*fp, r); });
+  f.RegisterBuilder(ZvWidgetType::Wifi, [fp](WidgetUI& r) { BuildWifi(*fp, r); });
 }
 
 void ZvClockWidgets::BuildClock(ZvWidgetFactory& f, WidgetUI& rec, bool clock) {

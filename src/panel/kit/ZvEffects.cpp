@@ -35,7 +35,7 @@ void ZvEffects::UpdateButtonFade() {
       _f.Skin().ApplyLockState(*rec, lock);
       _f.Skin().ApplyButtonFx(*rec);
     }
-    const bool on = w.type == "lockbutton" ? rec->latch : rec->press;
+    const bool on = w.type == ZvWidgetType::LockButton ? rec->latch : rec->press;
     const float target = on ? 1.f : 0.f;
     if (std::fabs(rec->pressK - target) >= 0.001f) {
       rec->pressK = ZvLook::StepPressK(rec->pressK, target, dt, w.clickMs);

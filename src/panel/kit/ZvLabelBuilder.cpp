@@ -18,7 +18,8 @@ void ZvBuilders::BuildLabel(ZvWidgetFactory& f, WidgetUI& rec) {
   BaseFill(rec, ZvColor::Parse(w.fill, ZvColor::Transparent));
   f.Skin().AddLabelFor(rec, w);
   if (w.text.find('{') != std::string::npos && !w.vxOwner.empty()) f.Media().LabelFollow(rec);
-  if (WidgetUI* parent = f.Table().Find(w.parentId); parent && parent->def && parent->def->type == "slider") {
+  if (WidgetUI* parent = f.Table().Find(w.parentId);
+      parent && parent->def && parent->def->type == ZvWidgetType::Slider) {
     if (auto* s = parent->slider.Get()) f.Display().SyncSliderLabel(w.parentId, s->Value());
   }
 }
@@ -38,7 +39,7 @@ void ZvBuilders::BuildFrame(ZvWidgetFactory& f, WidgetUI& rec) {
   BaseFill(rec, ZvColor::Parse(w.fill, ZvColor::FallbackFill));
   // The layer is made only for a picture that loads: a frame without one has no image layer.
   if (!w.image.empty() && f.SpriteOf(w.image)) ApplyPicture(f, rec, false);
-  if (w.type == "group" && !w.text.empty()) f.Skin().AddLabelFor(rec, w);
+  if (w.type == ZvWidgetType::Group && !w.text.empty()) f.Skin().AddLabelFor(rec, w);
 }
 
 UiObject* ZvBuilders::EnsureBoxContent(ZvWidgetFactory& f, WidgetUI& rec) {

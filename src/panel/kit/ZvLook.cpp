@@ -26,36 +26,44 @@ float ZvLook::ClampRadius(float radius, float w, float h) {
   return std::clamp(ZvFinite(radius), 0.f, hi);
 }
 
-float ZvLook::SkinRadius(std::string_view type, float radius, float w, float h, bool* clamped) {
+float ZvLook::SkinRadius(ZvWidgetType type, float radius, float w, float h, bool* clamped) {
   float r = ClampRadius(radius, w, h);
   if (clamped) *clamped = ZvFinite(radius) > r + 0.01f;
-  if (type == "toggle") r = std::max(ZvFinite(h), 0.f) * 0.5f;
+  if (type == ZvWidgetType::Toggle) r = std::max(ZvFinite(h), 0.f) * 0.5f;
   return r;
 }
 
-float ZvLook::BorderWidth(std::string_view type, float borderWidth, float w, float h) {
+float ZvLook::BorderWidth(ZvWidgetType type, float borderWidth, float w, float h) {
   float bw = std::max(ZvFinite(borderWidth), 0.f);
   bw = std::min(bw, std::max(Min2(w, h) * 0.5f - 1.f, 0.f));
-  if (type == "dropdown" && bw <= 0) bw = 1;
+  if (type == ZvWidgetType::Dropdown && bw <= 0) bw = 1;
   return bw;
 }
 
-std::string_view ZvLook::DefaultFillOf(std::string_view type) {
-  if (type == "indicator") return "#39465A";
-  if (type == "wifi") return "";
-  if (type == "group") return "#1B222C";
-  if (type == "image") return "#1F2A37";
-  if (type == "scrolllist") return "#151C26";
-  if (type == "echoview") return "#0B0E12";
-  if (type == "label") return "#00000000";
-  return "#232C38";
+std::string_view ZvLook::DefaultFillOf(ZvWidgetType type) {
+  switch (type) {
+    case ZvWidgetType::Indicator:
+      return "#39465A";
+    case ZvWidgetType::Wifi:
+      return "";
+    case ZvWidgetType::Group:
+      return "#1B222C";
+    case ZvWidgetType::Image:
+      return "#1F2A37";
+    case ZvWidgetType::ScrollList:
+      return "#151C26";
+    case ZvWidgetType::EchoView:
+      return "#0B0E12";
+    case ZvWidgetType::Label:
+      return "#00000000";
+    default:
+      return "#232C38";
+  }
 }
 
-bool ZvLook::IsDefaultFill(std::string_view type, std::string_view fill) {
-  return EqualsNoCase(fill, DefaultFillOf(type));
-}
+bool ZvLook::IsDefaultFill(ZvWidgetType type, std::string_view fill) { return EqualsNoCase(fill, DefaultFillOf(type)); }
 
-ZvRgba ZvLook::ImageTintOf(std::string_view type, std::string_view fill, float imageTint, const ZvRgba& state) {
+ZvRgba ZvLook::ImageTintOf(ZvWidgetType type, std::string_view fill, float imageTint, const ZvRgba& state) {
   ZvRgba c{state.r, state.g, state.b, std::clamp(ZvFinite(imageTint, 1.f), 0.f, 1.f)};
   if (!IsDefaultFill(type, fill)) {
     const ZvRgba f = ZvColor::Parse(fill, ZvColor::White);

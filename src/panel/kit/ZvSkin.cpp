@@ -169,7 +169,7 @@ void ZvSkin::ApplyButtonFx(WidgetUI& rec) {
   if (!rec.def || !ZvLook::IsButtonLike(rec.def->type)) return;
   const ZvWidget& w = *rec.def;
   ZvButtonLookIn in;
-  in.latching = w.type == "lockbutton";
+  in.latching = w.type == ZvWidgetType::LockButton;
   in.latch = rec.latch;
   in.press = rec.press;
   in.coolNow = rec.coolNow;

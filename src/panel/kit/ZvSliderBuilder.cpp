@@ -25,7 +25,7 @@ namespace {
 
 float Clean(float v) { return std::clamp(ZvFinite(v), -1e6f, 1e6f); }
 
-bool HasChangeAction(const ZvWidget& w, const char* kind) {
+bool HasChangeAction(const ZvWidget& w, ZvActionKind kind) {
   for (const auto& a : w.ActionsOf("change")) {
     if (a.kind == kind) return true;
   }
@@ -34,7 +34,7 @@ bool HasChangeAction(const ZvWidget& w, const char* kind) {
 
 bool IsSeekSlider(ZvWidgetFactory& f, const ZvWidget& w) {
   for (const auto& a : w.ActionsOf("change")) {
-    if (a.kind != "vxseek" || a.vxOwner.empty()) continue;
+    if (a.kind != ZvActionKind::VxSeek || a.vxOwner.empty()) continue;
     if (const ZvWidget* owner = f.FindWidgetById(a.vxOwner); owner && owner->IsQz()) return true;
   }
   return false;
@@ -134,7 +134,7 @@ void ZvBuilders::BuildSlider(ZvWidgetFactory& f, WidgetUI& rec) {
     fp->Display().SyncSliderLabel(r.Id(), v);
     if (!seek) fp->FireEvent(r.Id(), "change", ZvWidgetFactory::ValueText(v, r.def.get()));
   });
-  if (HasChangeAction(w, "vxseek")) f.Media().ProgressFollow(rec);
+  if (HasChangeAction(w, ZvActionKind::VxSeek)) f.Media().ProgressFollow(rec);
 }
 
 void ZvBuilders::BuildProgress(ZvWidgetFactory& f, WidgetUI& rec) {
@@ -146,7 +146,7 @@ void ZvBuilders::BuildProgress(ZvWidgetFactory& f, WidgetUI& rec) {
       RoundedChild(*go, "Bg", r, ZvColor::Parse(w.offColor, ZvRgba(0.11764706f, 0.14901961f, 0.19607843f, 1)));
   ZvWidgetFactory::Stretch(*bg->Object(), 0);
   rec.img = bg;
-  if (HasChangeAction(w, "vxseek")) f.Media().ProgressFollow(rec);
+  if (HasChangeAction(w, ZvActionKind::VxSeek)) f.Media().ProgressFollow(rec);
   UiImage* fill =
       RoundedChild(*go, "Fill", r, ZvColor::Parse(w.onColor, ZvRgba(0.23921569f, 0.7411765f, 0.9607843f, 1)));
   fill->Object()->SetPivot(Vec2(0.5f, 0.5f));

@@ -58,14 +58,14 @@ void ZvStateDisplay::ApplyState(const std::string& id, bool on, const std::strin
     tg->SetIsOn(on, Notify::No);
     ApplyToggleVisual(*rec, on);
   }
-  if (w.type == "indicator") ApplyIndicatorVisual(*rec, on);
-  const bool progress = w.type == "progress";
+  if (w.type == ZvWidgetType::Indicator) ApplyIndicatorVisual(*rec, on);
+  const bool progress = w.type == ZvWidgetType::Progress;
   const bool noPicture = I.empty() || progress;
 
   if (auto* img = rec->img.Get()) {
     if (!F.empty() && !progress && I.empty()) {
       img->SetColor(ZvColor::Parse(F, img->GetColor()));
-    } else if (F.empty() && I.empty() && (w.type == "toggle" || w.type == "indicator")) {
+    } else if (F.empty() && I.empty() && (w.type == ZvWidgetType::Toggle || w.type == ZvWidgetType::Indicator)) {
       img->SetColor(on ? ZvColor::Parse(w.onColor, ZvColor::FallbackOn)
                        : ZvColor::Parse(w.offColor, ZvColor::FallbackFill));
     }

@@ -34,15 +34,22 @@ using platform::Vec2;
 namespace {
 
 // Types whose builders come with later work: each makes its bare object until registered.
-const char* const kLaterTypes[] = {"clock",    "date",      "countdown", "wifi",  "tabs",  "echoview", "keyboard",
-                                   "echozoom", "echoreset", "echofull",  "vexlo", "qzora", "vxctl",    "video"};
+constexpr ZvWidgetType kLaterTypes[] = {ZvWidgetType::Clock,    ZvWidgetType::Date,     ZvWidgetType::Countdown,
+                                        ZvWidgetType::Wifi,     ZvWidgetType::Tabs,     ZvWidgetType::EchoView,
+                                        ZvWidgetType::Keyboard, ZvWidgetType::EchoZoom, ZvWidgetType::EchoReset,
+                                        ZvWidgetType::EchoFull, ZvWidgetType::Vexlo,    ZvWidgetType::Qzora,
+                                        ZvWidgetType::VxCtl,    ZvWidgetType::Video};
+
+void Bare(WidgetUI&) {}
 
 // Design geometry is clamped to this many pixels either way, so absurd values stay drawable.
 constexpr float kMaxCoord = 1.0e6f;
 
 float Geo(float v) { return std::clamp(ZvFinite(v), -kMaxCoord, kMaxCoord); }
 
-bool IsScrollViewport(const ZvWidget& w) { return (w.tabBox && w.type == "group") || w.type == "scrolllist"; }
+bool IsScrollViewport(const ZvWidget& w) {
+  return (w.tabBox && w.type == ZvWidgetType::Group) || w.type == ZvWidgetType::ScrollList;
+}
 
 ZvNoBoxes& NoBoxes() {
   static ZvNoBoxes none;
@@ -65,30 +72,38 @@ ZvWidgetFactory::ZvWidgetFactory(ZvPanelState& state, ZvPanelHost& host, ZvMedia
 ZvWidgetFactory::~ZvWidgetFactory() = default;
 
 void ZvWidgetFactory::RegisterOrdinaryTypes() {
+  using T = ZvWidgetType;
   auto& f = *this;
-  _builders["button"] = [&f](WidgetUI& r) { ZvBuilders::BuildButton(f, r, false); };
-  _builders["lockbutton"] = [&f](WidgetUI& r) { ZvBuilders::BuildButton(f, r, true); };
-  _builders["label"] = [&f](WidgetUI& r) { ZvBuilders::BuildLabel(f, r); };
-  _builders["image"] = [&f](WidgetUI& r) { ZvBuilders::BuildImage(f, r); };
-  _builders["toggle"] = [&f](WidgetUI& r) { ZvBuilders::BuildToggle(f, r); };
-  _builders["dropdown"] = [&f](WidgetUI& r) { ZvBuilders::BuildDropdown(f, r); };
-  _builders["slider"] = [&f](WidgetUI& r) { ZvBuilders::BuildSlider(f, r); };
-  _builders["progress"] = [&f](WidgetUI& r) { ZvBuilders::BuildProgress(f, r); };
-  _builders["readout"] = [&f](WidgetUI& r) { ZvBuilders::BuildReadout(f, r); };
-  _builders["indicator"] = [&f](WidgetUI& r) { ZvBuilders::BuildIndicator(f, r); };
-  _builders["group"] = [&f](WidgetUI& r) { ZvBuilders::BuildFrame(f, r); };
-  _builders["scrolllist"] = [&f](WidgetUI& r) {
+  auto set = [this](T type, Builder b) { _builders[static_cast<size_t>(type)] = std::move(b); };
+  // Any other text, the empty one included, builds a plain button.
+  set(T::Unknown, [&f](WidgetUI& r) { ZvBuilders::BuildButton(f, r, false); });
+  set(T::Button, [&f](WidgetUI& r) { ZvBuilders::BuildButton(f, r, false); });
+  set(T::LockButton, [&f](WidgetUI& r) { ZvBuilders::BuildButton(f, r, true); });
+  set(T::Label, [&f](WidgetUI& r) { ZvBuilders::BuildLabel(f, r); });
+  set(T::Image, [&f](WidgetUI& r) { ZvBuilders::BuildImage(f, r); });
+  set(T::Toggle, [&f](WidgetUI& r) { ZvBuilders::BuildToggle(f, r); });
+  set(T::Dropdown, [&f](WidgetUI& r) { ZvBuilders::BuildDropdown(f, r); });
+  set(T::Slider, [&f](WidgetUI& r) { ZvBuilders::BuildSlider(f, r); });
+  set(T::Progress, [&f](WidgetUI& r) { ZvBuilders::BuildProgress(f, r); });
+  set(T::Readout, [&f](WidgetUI& r) { ZvBuilders::BuildReadout(f, r); });
+  set(T::Indicator, [&f](WidgetUI& r) { ZvBuilders::BuildIndicator(f, r); });
+  set(T::Group, [&f](WidgetUI& r) { ZvBuilders::BuildFrame(f, r); });
+  set(T::ScrollList, [&f](WidgetUI& r) {
     ZvBuilders::BuildFrame(f, r);
     ZvBuilders::EnsureBoxContent(f, r);
-  };
-  for (const char* t : kLaterTypes) _builders[t] = [](WidgetUI&) {};
-  _builders["mediaGrid"] = [](WidgetUI&) {};
+  });
+  set(T::Timer, Bare);  // never called: a timer builds nothing
+  for (T t : kLaterTypes) set(t, Bare);
+  _mediaGrid = Bare;
   ZvClockWidgets::Register(*this);
 }
 
-void ZvWidgetFactory::RegisterBuilder(const std::string& type, Builder builder) {
-  _builders[type] = builder ? std::move(builder) : Builder([](WidgetUI&) {});
+void ZvWidgetFactory::RegisterBuilder(ZvWidgetType type, Builder builder) {
+  const auto i = static_cast<size_t>(type);
+  if (i < _builders.size()) _builders[i] = builder ? std::move(builder) : Builder(Bare);
 }
+
+void ZvWidgetFactory::RegisterMediaGrid(Builder builder) { _mediaGrid = builder ? std::move(builder) : Builder(Bare); }
 
 std::shared_ptr<const ZvWidget> ZvWidgetFactory::Keep(const ZvWidget& w) const {
   if (const auto& proj = _state.project) {
@@ -104,7 +119,7 @@ std::shared_ptr<const ZvWidget> ZvWidgetFactory::Keep(const ZvWidget& w) const {
 }
 
 std::shared_ptr<WidgetUI> ZvWidgetFactory::BuildWidget(UiObject& parent, const ZvWidget& w, int rw, int rh) {
-  if (w.type == "timer") return nullptr;
+  if (w.type == ZvWidgetType::Timer) return nullptr;
   if (parent.Canvas()) _canvas = parent.Canvas();
   auto def = Keep(w);
   const std::string name = "W_" + (w.name.empty() ? w.id : w.name);
@@ -134,19 +149,15 @@ std::shared_ptr<WidgetUI> ZvWidgetFactory::BuildWidget(UiObject& parent, const Z
   rec->go = obj;
   _table.Put(rec);
 
-  const auto it = _builders.find(w.type);
-  if (it != _builders.end()) {
-    it->second(*rec);
-  } else {
-    ZvBuilders::BuildButton(*this, *rec, false);
-  }
-  if (w.type == "group" && w.mediaGrid) _builders["mediaGrid"](*rec);
-  if (!w.noInput && w.type != "slider" && w.type != "countdown" && w.type != "tabs") {
+  _builders[static_cast<size_t>(w.type)](*rec);
+  if (w.type == ZvWidgetType::Group && w.mediaGrid) _mediaGrid(*rec);
+  if (!w.noInput && w.type != ZvWidgetType::Slider && w.type != ZvWidgetType::Countdown &&
+      w.type != ZvWidgetType::Tabs) {
     ZvBuilders::AddPointerEvents(*this, rec);
   }
   _skin->ApplySkin(*rec);
   _skin->ApplyRtOverrideOne(w.id);
-  if (pw && pw->type == "scrolllist") {
+  if (pw && pw->type == ZvWidgetType::ScrollList) {
     if (auto vp = _table.FindShared(w.parentId)) _boxes->BindDragTo(*obj, *vp);
   }
   if (w.noInput) ZvSkin::SetClickThrough(*obj);

@@ -1,6 +1,7 @@
 // Turns project widgets into UI objects: the type dispatch, placement, labels, pictures and events.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -56,10 +57,11 @@ class ZvWidgetFactory {
   std::shared_ptr<WidgetUI> BuildWidget(platform::UiObject& parent, const ZvWidget& w, int rw, int rh);
 
   // Registers the builder of a type whose slot makes a bare object until then ("tabs", "clock",
-  // "echoview", ...), or replaces an ordinary one. "group" with a media grid registers as "mediaGrid".
-  void RegisterBuilder(const std::string& type, Builder builder);
-  // Whether the dispatch table knows the type (unknown types build as plain buttons).
-  bool KnowsType(std::string_view type) const { return _builders.count(std::string(type)) != 0; }
+  // "echoview", ...), or replaces an ordinary one. Unknown is the plain button of unknown types;
+  // Timer builds nothing whatever is registered.
+  void RegisterBuilder(ZvWidgetType type, Builder builder);
+  // The media grid of a "group" with mediaGrid set, run after the group's frame; none until set.
+  void RegisterMediaGrid(Builder builder);
 
   // Lower-left anchor (x / sw, 1 - (y + h) / sh), upper-right ((x + w) / sw, 1 - y / sh), zero
   // offsets. Sizes below 1 count as 1; values that are not finite count as 0.
@@ -136,6 +138,7 @@ class ZvWidgetFactory {
   std::unique_ptr<ZvSkin> _skin;
   std::unique_ptr<ZvEffects> _effects;
   std::unique_ptr<ZvStateDisplay> _display;
-  std::map<std::string, Builder> _builders;
+  std::array<Builder, kZvWidgetTypeCount> _builders;  // by type
+  Builder _mediaGrid;
   platform::UiCanvas* _canvas = nullptr;
 };

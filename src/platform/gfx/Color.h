@@ -18,9 +18,9 @@ struct Color {
   constexpr Color operator*(const Color& o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
   constexpr bool operator==(const Color&) const = default;
   constexpr Color WithAlpha(float alpha) const { return {r, g, b, alpha}; }
-  // Channel as a byte, rounded and clamped.
+  // Channel as a byte, rounded and clamped; NaN reads as 0.
   static constexpr uint8_t ToByte(float v) {
-    return v <= 0 ? 0 : v >= 1 ? 255 : static_cast<uint8_t>(v * 255.0f + 0.5f);
+    return !(v > 0) ? 0 : v >= 1 ? 255 : static_cast<uint8_t>(v * 255.0f + 0.5f);
   }
   // 0xAARRGGBB, the order Qt's 32-bit formats use.
   constexpr uint32_t ToArgb32() const {

@@ -59,7 +59,16 @@ class Texture {
 
   // Replaces all pixels; the size must match.
   bool SetPixelsRgba32(std::span<const uint8_t> rgba, RowOrder order = RowOrder::BottomUp);
+  // Replaces the picture with a frame of any allowed size (a live picture: echo, video). A frame
+  // of the size already held is written into the same buffer, so replacing a picture every frame
+  // allocates nothing. On a refused size or array nothing changes.
+  bool Replace(int w, int h, std::span<const uint8_t> rgba, std::string* err = nullptr,
+               RowOrder order = RowOrder::BottomUp, TextureLimits limits = {});
   void Fill(Color color);
+  // Every texel fully opaque (known from the last write, else found by one scan).
+  bool IsOpaque() const;
+  // Every texel the same (a fill), found by one scan after each write.
+  bool IsUniform() const;
   // Unpremultiplied RGBA of one texel, (0, 0) the bottom-left one.
   Color PixelAt(int x, int y) const;
 
@@ -69,10 +78,14 @@ class Texture {
 
  private:
   explicit Texture(QImage image);
+  enum class Opacity : uint8_t { Unknown, Opaque, Translucent };
   std::unique_ptr<QImage> _image;
   int _w = 0, _h = 0;
   uint64_t _id = 0;
   uint64_t _version = 1;
+  mutable Opacity _opacity = Opacity::Unknown;
+  mutable uint64_t _uniformVersion = 0;  // the version _uniform was found for, 0 for none
+  mutable bool _uniform = false;
 };
 
 }  // namespace platform

@@ -197,7 +197,9 @@ NameAnswer NameResolver::Resolve(const std::string& name, int timeoutMs) {
   if (timeoutMs < 0) {
     s.answered.wait(lock, done);
   } else if (!s.answered.wait_for(lock, std::chrono::milliseconds(timeoutMs), done)) {
-    return Failure("name resolution timed out");
+    NameAnswer late = Failure("name resolution timed out");
+    late.timedOut = true;
+    return late;
   }
   return entry->answer;
 }

@@ -13,8 +13,9 @@ namespace platform {
 struct NameAnswer {
   enum class Kind { Ipv4, OnlyOther, Failed };
   Kind kind = Kind::Failed;
-  std::string ipv4;   // dotted text when kind is Ipv4
-  std::string error;  // why, when kind is Failed
+  std::string ipv4;       // dotted text when kind is Ipv4
+  std::string error;      // why, when kind is Failed
+  bool timedOut = false;  // Failed because the asker's time limit passed
 };
 
 // A resolver that never hangs its callers and never grows: a name that is being looked up is

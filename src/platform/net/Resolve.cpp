@@ -5,20 +5,17 @@
 
 namespace platform {
 
-bool ResolveIPv4(const std::string& host, int timeoutMs, std::string* ip, std::string* err) {
+Result<std::string> ResolveIPv4(const std::string& host, int timeoutMs) {
   NameAnswer answer = NameResolver::Shared().Resolve(host, timeoutMs);
   switch (answer.kind) {
     case NameAnswer::Kind::Ipv4:
-      if (ip) *ip = answer.ipv4;
-      return true;
+      return std::move(answer.ipv4);
     case NameAnswer::Kind::OnlyOther:
-      if (err) *err = "no IPv4 address for " + host;
-      return false;
+      return Fail(ErrorKind::Unreachable, "no IPv4 address for " + host);
     case NameAnswer::Kind::Failed:
       break;
   }
-  if (err) *err = answer.error;
-  return false;
+  return Fail(answer.timedOut ? ErrorKind::Timeout : ErrorKind::Unreachable, std::move(answer.error));
 }
 
 }  // namespace platform

@@ -33,6 +33,24 @@ using detail::WaitWritableOrWoken;
 
 bool ValidPort(int port) { return port > 0 && port <= 65535; }
 
+ErrorKind ConnectErrorKind(int code) {
+  switch (code) {
+    case ECONNREFUSED:
+      return ErrorKind::Refused;
+    case ETIMEDOUT:
+      return ErrorKind::Timeout;
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case EHOSTDOWN:
+      return ErrorKind::Unreachable;
+    default:
+      return ErrorKind::Failed;
+  }
+}
+
+Error ConnectError(int code) { return Fail(ConnectErrorKind(code), ErrnoText(code)); }
+
 }  // namespace
 
 namespace detail {
@@ -109,53 +127,29 @@ IoStatus SendAllUntil(Socket& sock, std::string_view data, const Deadline& deadl
 
 }  // namespace detail
 
-Socket TcpConnect(const std::string& host, int port, int timeoutMs, std::string* err) {
-  return TcpConnect(host, port, timeoutMs, err, nullptr);
-}
-
-Socket TcpConnect(const std::string& host, int port, int timeoutMs, std::string* err, Waker* cancel) {
-  if (!ValidPort(port)) {
-    SetErr(err, "invalid port " + std::to_string(port));
-    return Socket();
-  }
+Result<Socket> TcpConnect(const std::string& host, int port, int timeoutMs, Waker* cancel) {
+  if (!ValidPort(port)) return Fail(ErrorKind::Invalid, "invalid port " + std::to_string(port));
   Deadline deadline(timeoutMs);
-  std::string ip;
-  if (!ResolveIPv4(host, timeoutMs, &ip, err)) return Socket();
+  Result<std::string> ip = ResolveIPv4(host, timeoutMs);
+  if (!ip) return ip.Err();
   sockaddr_in addr{};
-  if (!MakeAddress(ip, port, &addr, err)) return Socket();
+  std::string err;
+  if (!MakeAddress(*ip, port, &addr, &err)) return Fail(ErrorKind::Invalid, std::move(err));
 
   Socket sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!sock.Valid()) {
-    SetErr(err, ErrnoText(errno));
-    return Socket();
-  }
+  if (!sock.Valid()) return Fail(ErrorKind::Failed, ErrnoText(errno));
   if (::connect(sock.Fd(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    if (errno != EINPROGRESS && errno != EINTR) {
-      SetErr(err, ErrnoText(errno));
-      return Socket();
-    }
+    if (errno != EINPROGRESS && errno != EINTR) return ConnectError(errno);
     int code = 0;
     Ready ready =
         cancel ? WaitWritableOrWoken(sock, *cancel, deadline, &code) : WaitFd(sock.Fd(), POLLOUT, deadline, &code);
-    if (ready == Ready::Woken) {
-      SetErr(err, "connect cancelled");
-      return Socket();
-    }
-    if (ready == Ready::Timeout) {
-      SetErr(err, "connect timed out");
-      return Socket();
-    }
-    if (ready == Ready::Error) {
-      SetErr(err, ErrnoText(code));
-      return Socket();
-    }
+    if (ready == Ready::Woken) return Fail(ErrorKind::Cancelled, "connect cancelled");
+    if (ready == Ready::Timeout) return Fail(ErrorKind::Timeout, "connect timed out");
+    if (ready == Ready::Error) return ConnectError(code);
     int soError = 0;
     socklen_t len = sizeof soError;
     if (::getsockopt(sock.Fd(), SOL_SOCKET, SO_ERROR, &soError, &len) != 0) soError = errno;
-    if (soError != 0) {
-      SetErr(err, ErrnoText(soError));
-      return Socket();
-    }
+    if (soError != 0) return ConnectError(soError);
   }
   // Later calls wait with poll and their own limits; the descriptor itself blocks again.
   int flags = ::fcntl(sock.Fd(), F_GETFL);

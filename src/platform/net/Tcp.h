@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/net/Socket.h"
+#include "platform/sys/Result.h"
 
 namespace platform {
 
@@ -13,12 +14,12 @@ class Waker;
 
 enum class IoStatus { Ok, Closed, Timeout, Error };
 
-// Connects to `host` (IPv4 literal or name) within `timeoutMs`, name resolution included.
-// Returns an invalid Socket and the reason in `err` on failure.
-Socket TcpConnect(const std::string& host, int port, int timeoutMs, std::string* err);
-// The same, given up at once (reason "connect cancelled") when `cancel` is notified while the
-// connection is being made; a name lookup already under way still runs to its end.
-Socket TcpConnect(const std::string& host, int port, int timeoutMs, std::string* err, Waker* cancel);
+// Connects to `host` (IPv4 literal or name) within `timeoutMs`, name resolution included. A
+// failure's kind: Invalid (port), Timeout (the limit passed, resolving or connecting), Refused,
+// Unreachable (no route, no address for the name), Cancelled (`cancel` was notified while the
+// connection was being made; a name lookup already under way still runs to its end) or Failed;
+// its text is the system's message.
+Result<Socket> TcpConnect(const std::string& host, int port, int timeoutMs, Waker* cancel = nullptr);
 
 // Turns the Nagle delay off, so that a short command leaves at once instead of waiting for the
 // acknowledgement of the previous write. False, with the reason in `err`, when refused.

@@ -10,8 +10,11 @@ class UiAlphaGroup : public UiComponent {
   const char* KindName() const override { return "AlphaGroup"; }
   float Alpha() const { return _alpha; }
   void SetAlpha(float alpha) {
-    _alpha = alpha < 0 ? 0 : alpha > 1 ? 1 : alpha;
-    MarkDirty();
+    // Clamped to 0..1; NaN reads as 0.
+    float next = alpha > 0 ? (alpha < 1 ? alpha : 1) : 0;
+    if (next == _alpha) return;
+    _alpha = next;
+    MarkDirty(UiDamage::Subtree);
   }
   bool Interactable() const { return _interactable; }
   void SetInteractable(bool on) { _interactable = on; }
@@ -21,7 +24,7 @@ class UiAlphaGroup : public UiComponent {
   bool IgnoreParentGroups() const { return _ignoreParents; }
   void SetIgnoreParentGroups(bool on) {
     _ignoreParents = on;
-    MarkDirty();
+    MarkDirty(UiDamage::Subtree);
   }
 
   // Whether controls on this object are interactable under the groups above and on it.

@@ -9,8 +9,10 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRasterWindow>
+#include <QRegion>
 #include <QScreen>
 #include <QTimer>
 #include <QTouchEvent>
@@ -56,11 +58,25 @@ UiKeyEvent KeyFrom(const QKeyEvent* e) {
 class UiApp::Window : public QRasterWindow {
  public:
   explicit Window(UiApp& app) : _app(app) {}
+  // Asks the window to show the pixels the last paint changed.
+  void ShowPainted() {
+    const UiCanvas& c = _app.Canvas();
+    if (c.LastPaintWasFull()) {
+      update();
+      return;
+    }
+    QRegion region;
+    for (const UiPixelRect& r : c.LastPaintedRegion()) region += QRect(r.x, r.y, r.width, r.height);
+    update(region);
+  }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* e) override {
+    // Only what the window asks for: after a frame that is the region the canvas repainted.
     QPainter p(this);
-    p.drawImage(QPoint(0, 0), _app.Canvas().Frame());
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    const QImage& frame = _app.Canvas().Frame();
+    for (const QRect& r : e->region()) p.drawImage(r.topLeft(), frame, r);
   }
   void resizeEvent(QResizeEvent*) override {
     _app.Canvas().SetScreenSize(width(), height());
@@ -260,7 +276,7 @@ void UiApp::RunFrame() {
   PlayDueInput(rt);
   if (onFrame) onFrame(ft, rt);
   _canvas->Tick(ft, rt);
-  if (_canvas->Render() && _window) _window->update();
+  if (_canvas->Render() && _window) _window->ShowPainted();
 }
 
 int UiApp::Run() {

@@ -1,7 +1,8 @@
-// The canvas: frame tick, deferred frees, layout pass, dirty-flag painting and hit testing.
+// The canvas: frame tick, deferred frees, layout pass, damage-driven painting and hit testing.
 #include "platform/ui/UiCanvas.h"
 
 #include <QImage>
+#include <algorithm>
 
 #include "platform/gfx/TintCache.h"
 #include "platform/ui/UiAlphaGroup.h"
@@ -10,18 +11,21 @@
 #include "platform/ui/UiMasks.h"
 #include "platform/ui/UiPointerDispatcher.h"
 #include "platform/ui/UiSelectable.h"
+#include "platform/ui/UiThread.h"
+#include "platform/ui/detail/UiDamageRegion.h"
 #include "platform/ui/detail/UiPainter.h"
-#include "platform/ui/detail/UiThread.h"
 
 namespace platform {
 
 UiCanvas::UiCanvas(int screenWidth, int screenHeight)
     : _screenW(std::max(1, screenWidth)),
       _screenH(std::max(1, screenHeight)),
+      _damage(std::make_unique<detail::UiDamageRegion>()),
       _tints(std::make_unique<TintCache>()),
       _image(std::make_unique<QImage>(_screenW, _screenH, QImage::Format_ARGB32_Premultiplied)),
       _pointers(std::make_unique<UiPointerDispatcher>(*this)) {
-  detail::BindUiThread();
+  BindUiThread();
+  _damage->SetBounds(_screenW, _screenH);
   _root.reset(new UiObject(this, "Canvas"));
   _root->_isRoot = true;
   _root->_pivot = {0, 0};
@@ -44,21 +48,43 @@ void UiCanvas::SetScreenSize(int width, int height) {
   _screenW = width;
   _screenH = height;
   *_image = QImage(_screenW, _screenH, QImage::Format_ARGB32_Premultiplied);
-  _dirty = true;
+  _damage->SetBounds(_screenW, _screenH);
+  _root->MarkDirty(UiDamage::Layout);
+  MarkDirty();
 }
 
 void UiCanvas::SetScaleFactor(float scale) {
-  float s = scale > 0.0001f ? scale : 1.0f;
+  ZV_ASSERT_UI_THREAD();
+  // NaN and infinities count as 1 too.
+  float s = scale > 0.0001f && scale < 1e6f ? scale : 1.0f;
   if (s == _scale) return;
   _scale = s;
-  _dirty = true;
+  _root->MarkDirty(UiDamage::Layout);
+  MarkDirty();
 }
 
 void UiCanvas::SetClearColor(Color color) {
+  ZV_ASSERT_UI_THREAD();
   if (color == _clear) return;
   _clear = color;
-  _dirty = true;
+  NoteChange();
+  _damage->AddAll();
 }
+
+void UiCanvas::MarkDirty() {
+  ZV_ASSERT_UI_THREAD();
+  _fullRepaint = true;
+  NoteChange();
+}
+
+void UiCanvas::AddDamage(const UiPixelRect& rect) {
+  ZV_ASSERT_UI_THREAD();
+  if (rect.Empty()) return;
+  NoteChange();
+  _damage->Add(rect);
+}
+
+bool UiCanvas::IsDirty() const { return _changed || _fullRepaint || !_damage->Empty() || _root->_dirty != 0; }
 
 void UiCanvas::SetTimes(double frameTime, double realTime) {
   _frameTime = frameTime;
@@ -76,26 +102,48 @@ void UiCanvas::Tick(double frameTime, double realTime) {
   _realTime = realTime;
   ++_frame;
   _routines.Run(_frame, frameTime, realTime);
-  if (_dirty) UpdateLayout();
+  if (_changed) UpdateLayout();
   FreeDestroyed();
 }
 
-namespace {
-void LayoutNode(UiObject* o) {
-  if (!o->ActiveSelf()) return;
-  for (int i = 0; i < o->ChildCount(); ++i) LayoutNode(o->Child(i));
-  if (auto* l = o->GetComponent<UiContentLayout>(); l && l->Enabled()) l->Apply();
+void UiCanvas::RegisterLayout(UiContentLayout* layout) {
+  if (layout) _layouts.emplace_back(layout);
 }
-}  // namespace
 
-void UiCanvas::UpdateLayout() { LayoutNode(_root.get()); }
+void UiCanvas::UpdateLayout() {
+  std::erase_if(_layouts, [](const UiRef<UiContentLayout>& l) { return !l.Get(); });
+  if (_layouts.empty()) return;
+  // Deeper layouts first, so a layout sees its children already laid out.
+  std::vector<std::pair<int, UiRef<UiContentLayout>>> due;
+  for (const auto& ref : _layouts) {
+    UiContentLayout* l = ref.Get();
+    UiObject* o = l->Object();
+    if (!o || o->Canvas() != this || !l->IsActiveAndEnabled()) continue;
+    int depth = 0;
+    for (const UiObject* p = o->Parent(); p; p = p->Parent()) ++depth;
+    due.emplace_back(depth, ref);
+  }
+  std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (auto& [depth, ref] : due)
+    if (UiContentLayout* l = ref.Get()) l->Apply();
+}
 
 bool UiCanvas::Render() {
   ZV_ASSERT_UI_THREAD();
-  if (!_dirty) return false;
-  UpdateLayout();
-  detail::PaintTree(*this, *_image);
-  _dirty = false;
+  if (!IsDirty()) return false;
+  if (_changed) UpdateLayout();
+  _changed = false;
+  // Bounds first: what moved adds where it now lies to the damage.
+  detail::RefreshBounds(*this, *_damage);
+  const bool full = _fullRepaint || _damage->Full();
+  _fullRepaint = false;
+  std::vector<UiPixelRect> region = full ? std::vector<UiPixelRect>{{0, 0, _screenW, _screenH}} : _damage->Rects();
+  _damage->Clear();
+  if (region.empty()) return false;
+  // The areas repainted may be wider than the damage; outside it their pixels came out as before.
+  detail::PaintTree(*this, *_image, region, full);
+  _lastRegion = std::move(region);
+  _lastFull = full;
   ++_paintCount;
   return true;
 }
@@ -145,7 +193,7 @@ UiObject* HitNode(UiObject* o, const Rect& parentRect, const UiXform& parentWorl
   UiXform world = parentWorld.After(toParent);
   if (auto* g = o->GetComponent<UiAlphaGroup>(); g && g->Enabled())
     blocks = g->IgnoreParentGroups() ? g->BlocksHits() : blocks && g->BlocksHits();
-  if (world.sx == 0 || world.sy == 0) return nullptr;
+  if (!(world.Determinant() != 0)) return nullptr;
   Vec2 lp = world.Inverse(point);
   if (auto* rm = o->GetComponent<UiRectMask>(); rm && rm->Enabled() && !local.Contains(lp)) return nullptr;
   if (auto* m = o->GetComponent<UiMask>(); m && m->Enabled()) {
@@ -164,14 +212,14 @@ UiObject* HitNode(UiObject* o, const Rect& parentRect, const UiXform& parentWorl
 }  // namespace
 
 UiObject* UiCanvas::HitTest(Vec2 screenPos) {
-  if (_dirty) UpdateLayout();
+  if (_changed) UpdateLayout();
   return HitNode(_root.get(), Rect(), UiXform{}, ScreenToCanvas(screenPos), true);
 }
 
 bool UiCanvas::ScreenToLocal(const UiObject* object, Vec2 screenPos, Vec2* local) const {
   if (!object) return false;
   UiXform w = object->WorldXform();
-  if (w.sx == 0 || w.sy == 0) return false;
+  if (!(w.Determinant() != 0)) return false;
   *local = w.Inverse(ScreenToCanvas(screenPos));
   return true;
 }

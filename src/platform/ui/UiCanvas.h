@@ -1,4 +1,4 @@
-// The root of a UI tree: screen size and scale, the frame tick, painting, input and routines.
+// The root of a UI tree: screen size and scale, the frame tick, damage and painting, input, routines.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,10 @@ namespace platform {
 class TintCache;
 class UiPointerDispatcher;
 class UiComponent;
+class UiContentLayout;
+namespace detail {
+class UiDamageRegion;
+}
 
 class UiCanvas {
  public:
@@ -50,13 +54,24 @@ class UiCanvas {
   // Sets the current times without running a frame (before the first tick).
   void SetTimes(double frameTime, double realTime);
 
-  // Paints the tree when something changed since the last paint; true when it painted.
+  // Paints what changed since the last paint: each damaged rectangle, widened where a picture
+  // crosses its sides, is cleared and the tree painted clipped to it, skipping subtrees whose
+  // bounds miss it and what opaque pictures hide; the result equals a full repaint. The first
+  // paint and a change of screen size or scale repaint everything. True when any pixel was painted.
   bool Render();
   // The last painted frame, screen-sized.
   const QImage& Frame() const;
-  bool IsDirty() const { return _dirty; }
-  void MarkDirty() { _dirty = true; }
+  // Something changed since the last paint (Render may still find nothing visible to paint).
+  bool IsDirty() const;
+  // Asks for a full repaint at the next Render.
+  void MarkDirty();
+  // Adds device pixels (origin top-left, y down) to the damage of the next Render.
+  void AddDamage(const UiPixelRect& rect);
   uint64_t PaintCount() const { return _paintCount; }
+  // What the last painting Render changed (its damage, the region the window is updated with),
+  // device pixels; the whole screen after a full repaint.
+  const std::vector<UiPixelRect>& LastPaintedRegion() const { return _lastRegion; }
+  bool LastPaintWasFull() const { return _lastFull; }
   // Runs the content layouts now (also done by Tick, Render and hit tests).
   void UpdateLayout();
 
@@ -99,6 +114,10 @@ class UiCanvas {
   UiRoutines& Routines() { return _routines; }
   TintCache& Tints() { return *_tints; }
 
+  // Internal: a change happened (layouts run and IsDirty holds until the next Render).
+  void NoteChange() { _changed = true; }
+  // Internal: content layouts run children first before painting and hit tests.
+  void RegisterLayout(UiContentLayout* layout);
   // Internal: called by UiObject::Destroy and RemoveComponent.
   void Bury(std::unique_ptr<UiObject> object);
   void Bury(std::unique_ptr<UiComponent> component);
@@ -112,8 +131,11 @@ class UiCanvas {
   int _screenW, _screenH;
   float _scale = 1;
   Color _clear = Color::Black();
-  bool _dirty = true;
+  bool _changed = true, _fullRepaint = true, _lastFull = false;
   uint64_t _paintCount = 0;
+  std::unique_ptr<detail::UiDamageRegion> _damage;
+  std::vector<UiPixelRect> _lastRegion;
+  std::vector<UiRef<UiContentLayout>> _layouts;
   uint64_t _frame = 0;
   double _frameTime = 0, _realTime = 0, _deltaTime = 0;
   double _lastTickTime = 0;

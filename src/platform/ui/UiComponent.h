@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/ui/UiRef.h"
+#include "platform/ui/UiTypes.h"
 
 namespace platform {
 
@@ -20,13 +21,16 @@ class UiComponent : public UiTracked {
 
  protected:
   UiComponent() = default;
-  // Marks the canvas for repainting (and layout).
-  void MarkDirty() const;
+  // Records what a change of this part can alter on screen (see UiObject::MarkDirty); nothing
+  // while the part is switched off.
+  void MarkDirty(UiDamage kind) const;
   virtual void OnAttached() {}
   virtual void OnEnabledChanged() {}
 
  private:
   friend class UiObject;
+  // Adding, removing or switching this part on or off.
+  void MarkComponentChange() const;
   UiObject* _object = nullptr;
   bool _enabled = true;
 };

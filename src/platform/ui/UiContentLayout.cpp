@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/ui/UiAlphaGroup.h"
+#include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiGraphic.h"
 #include "platform/ui/UiObject.h"
 
@@ -23,6 +24,10 @@ Vec2 PreferredOf(UiObject* child) {
   return size;
 }
 }  // namespace
+
+void UiContentLayout::OnAttached() {
+  if (Object() && Object()->Canvas()) Object()->Canvas()->RegisterLayout(this);
+}
 
 void UiContentLayout::Apply() {
   UiObject* o = Object();

@@ -15,27 +15,30 @@ class UiContentLayout : public UiComponent {
   const char* KindName() const override { return "ContentLayout"; }
   void SetDirection(Direction d) {
     _direction = d;
-    MarkDirty();
+    MarkDirty(UiDamage::Layout);
   }
   void SetPadding(UiPadding p) {
     _padding = p;
-    MarkDirty();
+    MarkDirty(UiDamage::Layout);
   }
   void SetSpacing(float s) {
     _spacing = s;
-    MarkDirty();
+    MarkDirty(UiDamage::Layout);
   }
   // Which axes of the object follow the content's preferred size.
   void SetFit(bool width, bool height) {
     _fitWidth = width;
     _fitHeight = height;
-    MarkDirty();
+    MarkDirty(UiDamage::Layout);
   }
   const UiPadding& Padding() const { return _padding; }
 
   // Sizes the active children to their preferred sizes, places them centred, then fits the
   // object. The canvas calls this before painting and hit testing, children first.
   void Apply();
+
+ protected:
+  void OnAttached() override;
 
  private:
   Direction _direction = Direction::Horizontal;

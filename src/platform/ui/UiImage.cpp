@@ -8,51 +8,41 @@
 #include "platform/gfx/Sprite.h"
 #include "platform/gfx/Texture.h"
 #include "platform/ui/UiCanvas.h"
+#include "platform/ui/UiMasks.h"
 #include "platform/ui/UiObject.h"
 #include "platform/ui/detail/ImageDraw.h"
 #include "platform/ui/detail/UiPaint.h"
 
 namespace platform {
 
+void UiImage::MarkLookDirty() const {
+  // The graphic of a stencil mask also shapes what its children show.
+  auto* mask = Object() ? Object()->GetComponent<UiMask>() : nullptr;
+  MarkDirty(mask && mask->Enabled() ? UiDamage::Layout : UiDamage::Paint);
+}
+
+template <class T>
+void UiImage::SetField(T& field, T value) {
+  if (field == value) return;
+  field = value;
+  MarkLookDirty();
+}
+
 void UiImage::SetSprite(std::shared_ptr<Sprite> sprite) {
   if (_sprite == sprite) return;
   _sprite = std::move(sprite);
-  MarkDirty();
+  MarkLookDirty();
 }
-void UiImage::SetType(Type type) {
-  _type = type;
-  MarkDirty();
-}
-void UiImage::SetPreserveAspect(bool on) {
-  _preserveAspect = on;
-  MarkDirty();
-}
-void UiImage::SetFillCenter(bool on) {
-  _fillCenter = on;
-  MarkDirty();
-}
-void UiImage::SetFillMethod(FillMethod method) {
-  _fillMethod = method;
-  MarkDirty();
-}
-void UiImage::SetFillOrigin(int origin) {
-  _fillOrigin = origin;
-  MarkDirty();
-}
-void UiImage::SetFillClockwise(bool on) {
-  _fillClockwise = on;
-  MarkDirty();
-}
-void UiImage::SetPixelsPerUnitMultiplier(float m) {
-  _ppuMultiplier = std::max(0.01f, m);
-  MarkDirty();
-}
-
+void UiImage::SetType(Type type) { SetField(_type, type); }
+void UiImage::SetPreserveAspect(bool on) { SetField(_preserveAspect, on); }
+void UiImage::SetFillCenter(bool on) { SetField(_fillCenter, on); }
+void UiImage::SetFillMethod(FillMethod method) { SetField(_fillMethod, method); }
+void UiImage::SetFillOrigin(int origin) { SetField(_fillOrigin, origin); }
+void UiImage::SetFillClockwise(bool on) { SetField(_fillClockwise, on); }
+void UiImage::SetPixelsPerUnitMultiplier(float m) { SetField(_ppuMultiplier, std::max(0.01f, m)); }
 void UiImage::SetFillAmount(float amount) {
-  amount = std::clamp(amount, 0.0f, 1.0f);
-  if (amount == _fillAmount) return;
-  _fillAmount = amount;
-  MarkDirty();
+  // NaN reads as nothing filled.
+  SetField(_fillAmount, amount > 0 ? std::min(amount, 1.0f) : 0.0f);
 }
 
 float UiImage::UnitsPerTexel() const {
@@ -79,16 +69,27 @@ namespace {
 double Snap(double v) { return std::round(v); }
 
 void DrawRegion(QPainter& p, const QRectF& target, const QImage& img, const QRectF& src) {
-  if (target.width() <= 0 || target.height() <= 0 || src.width() <= 0 || src.height() <= 0) return;
-  p.drawImage(target, img, src);
+  detail::DrawPicture(p, target, img, src);
 }
 
 }  // namespace
 
+bool UiImage::SamplesPicture() const { return _sprite && !_sprite->GetTexture()->IsUniform(); }
+
+bool UiImage::OpaqueArea(const detail::PaintArgs& a, UiPixelRect* device) const {
+  // A plain fill or a whole opaque sprite stretched over the rectangle, at full opacity.
+  if (_type != Type::Simple || _preserveAspect || a.shapeOnly) return false;
+  if (EffectiveColor().a * a.opacity < 1) return false;
+  if (_sprite && !_sprite->GetTexture()->IsOpaque()) return false;
+  if (!(a.localRect.width > 0 && a.localRect.height > 0)) return false;
+  *device = detail::InnerPixels(a.ToDevice(a.localRect));
+  return !device->Empty();
+}
+
 void UiImage::Paint(detail::PaintArgs& a) const {
   Color color = a.shapeOnly ? Color::White() : EffectiveColor();
   float alpha = color.a * a.opacity;
-  if (alpha <= 0.0f) return;
+  if (!(alpha > 0)) return;
   const Rect r = a.localRect;
   if (r.width <= 0 || r.height <= 0) return;
   QPainter& p = *a.painter;

@@ -43,8 +43,16 @@ class UiImage : public UiGraphic {
 
   Vec2 PreferredSize() const override;
   void Paint(detail::PaintArgs& args) const override;
+  bool OpaqueArea(const detail::PaintArgs& args, UiPixelRect* device) const override;
+  bool SamplesPicture() const override;
+  bool ClipsByPath() const override {
+    return _type == Type::Filled && _fillMethod == FillMethod::Radial360 && _fillAmount > 0 && _fillAmount < 1;
+  }
 
  private:
+  void MarkLookDirty() const;
+  template <class T>
+  void SetField(T& field, T value);
   std::shared_ptr<Sprite> _sprite;
   Type _type = Type::Simple;
   bool _preserveAspect = false;

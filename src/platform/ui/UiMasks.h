@@ -19,7 +19,7 @@ class UiMask : public UiComponent {
   bool ShowGraphic() const { return _showGraphic; }
   void SetShowGraphic(bool on) {
     _showGraphic = on;
-    MarkDirty();
+    MarkDirty(UiDamage::Layout);
   }
 
  private:

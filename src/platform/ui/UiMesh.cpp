@@ -4,18 +4,20 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <vector>
 
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiObject.h"
+#include "platform/ui/detail/MeshDraw.h"
 #include "platform/ui/detail/UiPaint.h"
 
 namespace platform {
 
 void UiMesh::SetMeshDirty() {
   _meshDirty = true;
-  MarkDirty();
+  MarkDirty(UiDamage::Layout);
 }
 
 void UiMesh::SetPopulate(std::function<void(UiMeshData&, const Rect&)> populate) {
@@ -36,14 +38,15 @@ void UiMesh::OnPopulateMesh(UiMeshData& mesh, const Rect& r) const {
 
 const UiMeshData& UiMesh::Mesh() const {
   Rect r = Object() ? Object()->LocalRect() : Rect();
-  if (r.Size() != _builtSize && !_meshDirty) const_cast<UiMesh*>(this)->OnRectSizeChanged();
+  // Bitwise, so that a NaN size does not rebuild the mesh on every use.
+  if (std::memcmp(&r, &_builtRect, sizeof r) != 0 && !_meshDirty) const_cast<UiMesh*>(this)->OnRectChanged();
   if (_meshDirty) {
     _mesh.Clear();
     if (_populate)
       _populate(_mesh, r);
     else
       OnPopulateMesh(_mesh, r);
-    _builtSize = r.Size();
+    _builtRect = r;
     _meshDirty = false;
   }
   return _mesh;
@@ -115,17 +118,35 @@ void RasterGradients(QPainter& p, const std::vector<DevTri>& tris, QRectF limit)
 }
 }  // namespace
 
+bool UiMesh::PaintBounds(const detail::PaintArgs& a, Rect* device) const {
+  double x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+  detail::ForEachDeviceTriangle(Mesh(), a, [&](const uint32_t*, const QPointF* p) {
+    for (int k = 0; k < 3; ++k) {
+      if (x1 < x0) {
+        x0 = x1 = p[k].x();
+        y0 = y1 = p[k].y();
+      }
+      x0 = std::min(x0, p[k].x());
+      x1 = std::max(x1, p[k].x());
+      y0 = std::min(y0, p[k].y());
+      y1 = std::max(y1, p[k].y());
+    }
+  });
+  if (x1 < x0) return false;
+  // Paths are rasterised at 1/64 pixel, so an edge on a whole pixel may touch the next one.
+  *device = Rect::MinMax(float(x0 - 1), float(y0 - 1), float(x1 + 1), float(y1 + 1));
+  return true;
+}
+
 void UiMesh::Paint(detail::PaintArgs& a) const {
   Color tint = EffectiveColor();
-  if (tint.a * a.opacity <= 0) return;
+  if (!(tint.a * a.opacity > 0)) return;
   const UiMeshData& m = Mesh();
   // Triangles of one colour are filled as one path, so shared edges leave no seams; triangles
   // whose corners differ are interpolated.
   std::map<uint32_t, QPainterPath> byColor;
   std::vector<DevTri> gradients;
-  for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
-    uint32_t idx[3] = {m.indices[i], m.indices[i + 1], m.indices[i + 2]};
-    if (idx[0] >= m.vertices.size() || idx[1] >= m.vertices.size() || idx[2] >= m.vertices.size()) continue;
+  detail::ForEachDeviceTriangle(m, a, [&](const uint32_t* idx, const QPointF* dp) {
     Color c[3];
     for (int k = 0; k < 3; ++k) {
       c[k] = m.vertices[idx[k]].color * tint;
@@ -134,29 +155,26 @@ void UiMesh::Paint(detail::PaintArgs& a) const {
     if (c[0].ToArgb32() != c[1].ToArgb32() || c[0].ToArgb32() != c[2].ToArgb32()) {
       DevTri t;
       for (int k = 0; k < 3; ++k) {
-        t.p[k] = a.ToDevice(m.vertices[idx[k]].position);
+        t.p[k] = dp[k];
         t.c[k] = Color(c[k].r * c[k].a, c[k].g * c[k].a, c[k].b * c[k].a, c[k].a);
       }
       gradients.push_back(t);
-      continue;
+      return;
     }
     QPainterPath& path = byColor[c[0].ToArgb32()];
     path.setFillRule(Qt::WindingFill);
-    path.moveTo(a.ToDevice(m.vertices[idx[0]].position));
-    path.lineTo(a.ToDevice(m.vertices[idx[1]].position));
-    path.lineTo(a.ToDevice(m.vertices[idx[2]].position));
+    path.moveTo(dp[0]);
+    path.lineTo(dp[1]);
+    path.lineTo(dp[2]);
     path.closeSubpath();
-  }
+  });
   QPainter& p = *a.painter;
   p.setOpacity(1.0);
   for (auto& [argb, path] : byColor) {
     if ((argb >> 24) == 0) continue;
     p.fillPath(path, QColor::fromRgba(argb));
   }
-  if (!gradients.empty()) {
-    float width = a.canvas ? float(a.canvas->ScreenWidth()) : 4096.0f;
-    RasterGradients(p, gradients, QRectF(0, 0, double(width), double(a.deviceHeight)));
-  }
+  if (!gradients.empty()) RasterGradients(p, gradients, a.limit);
 }
 
 }  // namespace platform

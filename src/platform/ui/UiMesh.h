@@ -30,25 +30,27 @@ class UiMesh : public UiGraphic {
   const char* KindName() const override { return "Mesh"; }
   // The mesh is rebuilt before its next use.
   void SetMeshDirty();
-  // The current mesh, rebuilt first when marked dirty or when the rectangle's size changed.
+  // The current mesh, rebuilt first when marked dirty or when the rectangle changed.
   const UiMeshData& Mesh() const;
   // Alternative to subclassing: fills the mesh for a rectangle.
   void SetPopulate(std::function<void(UiMeshData&, const Rect&)> populate);
 
   bool ShapeContains(Vec2 local, const Rect& localRect) const override;
   void Paint(detail::PaintArgs& args) const override;
+  bool PaintBounds(const detail::PaintArgs& args, Rect* device) const override;
 
  protected:
   // Default: the rectangle as two triangles in white.
   virtual void OnPopulateMesh(UiMeshData& mesh, const Rect& rect) const;
-  // Called when the rectangle's size changed since the last build; default rebuilds.
-  virtual void OnRectSizeChanged() { SetMeshDirty(); }
+  // Called when the rectangle changed since the last build, in size or, through the pivot, in
+  // place (the change itself already counted as damage); default rebuilds.
+  virtual void OnRectChanged() { _meshDirty = true; }
 
  private:
   std::function<void(UiMeshData&, const Rect&)> _populate;
   mutable UiMeshData _mesh;
   mutable bool _meshDirty = true;
-  mutable Vec2 _builtSize{-1, -1};
+  mutable Rect _builtRect{0, 0, -1, -1};
 };
 
 }  // namespace platform

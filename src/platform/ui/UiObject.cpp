@@ -2,11 +2,17 @@
 #include "platform/ui/UiObject.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/gfx/GfxLog.h"
+#include "platform/ui/UiAlphaGroup.h"
 #include "platform/ui/UiCanvas.h"
-#include "platform/ui/detail/UiThread.h"
+#include "platform/ui/UiContentLayout.h"
+#include "platform/ui/UiGraphic.h"
+#include "platform/ui/UiMasks.h"
+#include "platform/ui/UiThread.h"
 
 namespace platform {
 
@@ -21,14 +27,41 @@ UiObject::~UiObject() {
   _components.clear();
 }
 
-void UiObject::MarkDirty() const {
-  if (_canvas) _canvas->MarkDirty();
+void UiObject::MarkAncestors() {
+  for (UiObject* p = _parent; p && !(p->_dirty & kDescDirty); p = p->_parent) p->_dirty |= kDescDirty;
+}
+
+void UiObject::MarkDirty(UiDamage kind) {
+  ZV_ASSERT_UI_THREAD();
+  // Objects that are not drawn cover nothing; showing them again recomputes their subtree.
+  if (!_canvas || !ActiveInHierarchy()) return;
+  _canvas->NoteChange();
+  switch (kind) {
+    case UiDamage::Paint:
+      _canvas->AddDamage(_paint.self);
+      return;
+    case UiDamage::Subtree:
+      _canvas->AddDamage(_paint.tree);
+      return;
+    case UiDamage::Layout:
+      _canvas->AddDamage(_paint.tree);
+      _dirty |= kNeedPlace;
+      MarkAncestors();
+      return;
+  }
+}
+
+void UiObject::MarkRemoved() {
+  if (!_canvas || !ActiveInHierarchy()) return;
+  _canvas->NoteChange();
+  _canvas->AddDamage(_paint.tree);
+  // The parent gathers its subtree's bounds again without this object.
+  MarkAncestors();
 }
 
 void UiObject::SetName(std::string name) {
   ZV_ASSERT_UI_THREAD();
   _name = std::move(name);
-  MarkDirty();
 }
 
 bool UiObject::ActiveInHierarchy() const {
@@ -40,8 +73,10 @@ bool UiObject::ActiveInHierarchy() const {
 void UiObject::SetActive(bool active) {
   ZV_ASSERT_UI_THREAD();
   if (_active == active) return;
+  // Hiding records what was drawn while still drawn; showing records what will be.
+  if (!active) MarkDirty(UiDamage::Layout);
   _active = active;
-  MarkDirty();
+  if (active) MarkDirty(UiDamage::Layout);
 }
 
 UiObject* UiObject::Child(int index) const {
@@ -54,7 +89,7 @@ UiObject* UiObject::AddChild(std::string name) {
   child->_parent = this;
   UiObject* raw = child.get();
   _children.push_back(std::move(child));
-  MarkDirty();
+  raw->MarkDirty(UiDamage::Layout);
   return raw;
 }
 
@@ -100,7 +135,7 @@ void UiObject::SetSiblingIndex(int index) {
   auto moving = std::move(list[size_t(from)]);
   list.erase(list.begin() + from);
   list.insert(list.begin() + to, std::move(moving));
-  MarkDirty();
+  MarkDirty(UiDamage::Subtree);
 }
 
 void UiObject::SetAsLastSibling() { SetSiblingIndex(_parent ? int(_parent->_children.size()) - 1 : 0); }
@@ -124,6 +159,9 @@ std::unique_ptr<UiObject> UiObject::TakeChild(UiObject* child) {
 }
 
 void UiObject::SetCanvasTree(UiCanvas* canvas) {
+  if (canvas != _canvas && canvas)
+    for (auto& c : _components)
+      if (auto* l = dynamic_cast<UiContentLayout*>(c.get())) canvas->RegisterLayout(l);
   _canvas = canvas;
   for (auto& c : _children) c->SetCanvasTree(canvas);
 }
@@ -137,7 +175,7 @@ bool UiObject::SetParent(UiObject* newParent, KeepWorld keep) {
     return true;
   }
   UiXform oldWorld = WorldXform();
-  MarkDirty();
+  MarkRemoved();
   auto owned = _parent->TakeChild(this);
   owned->_parent = newParent;
   owned->SetCanvasTree(newParent->_canvas);
@@ -151,10 +189,21 @@ bool UiObject::SetParent(UiObject* newParent, KeepWorld keep) {
     PlaceIn(parentRect, &local, &toParent);
     Vec2 wantPivot = parentWorld.Inverse({oldWorld.tx, oldWorld.ty});
     _anchoredPosition += wantPivot - Vec2(toParent.tx, toParent.ty);
-    if (parentWorld.sx != 0 && parentWorld.sy != 0)
-      _localScale = {oldWorld.sx / parentWorld.sx, oldWorld.sy / parentWorld.sy};
+    if (oldWorld.AxisAligned() && parentWorld.AxisAligned()) {
+      if (parentWorld.a != 0 && parentWorld.d != 0)
+        _localScale = {oldWorld.a / parentWorld.a, oldWorld.d / parentWorld.d};
+    } else {
+      // The turn and the lengths of the axes on screen; a skew from turned parents is not kept.
+      auto angle = [](const UiXform& x) {
+        return std::atan2(double(x.b), double(x.a)) * 180.0 / 3.14159265358979323846;
+      };
+      auto lengths = [](const UiXform& x) { return Vec2(std::hypot(x.a, x.b), std::hypot(x.c, x.d)); };
+      Vec2 was = lengths(oldWorld), under = lengths(parentWorld);
+      if (under.x != 0 && under.y != 0) _localScale = {was.x / under.x, was.y / under.y};
+      _rotation = float(angle(oldWorld) - angle(parentWorld));
+    }
   }
-  MarkDirty();
+  MarkDirty(UiDamage::Layout);
   return true;
 }
 
@@ -172,7 +221,7 @@ void UiObject::Destroy() {
     GfxLog("ui: the canvas root cannot be destroyed");
     return;
   }
-  MarkDirty();
+  MarkRemoved();
   EndLifeTree();
   if (_parent) {
     auto owned = _parent->TakeChild(this);
@@ -191,12 +240,19 @@ void UiObject::SetPivot(Vec2 v) { SetIfChanged(_pivot, v); }
 void UiObject::SetAnchoredPosition(Vec2 v) { SetIfChanged(_anchoredPosition, v); }
 void UiObject::SetSizeDelta(Vec2 v) { SetIfChanged(_sizeDelta, v); }
 void UiObject::SetLocalScale(Vec2 v) { SetIfChanged(_localScale, v); }
+void UiObject::SetLocalRotation(float degrees) {
+  ZV_ASSERT_UI_THREAD();
+  if (std::memcmp(&_rotation, &degrees, sizeof degrees) == 0) return;
+  _rotation = degrees;
+  MarkDirty(UiDamage::Layout);
+}
 
 void UiObject::SetIfChanged(Vec2& field, Vec2 value) {
   ZV_ASSERT_UI_THREAD();
-  if (field == value) return;
+  // Bitwise, so that a NaN written twice counts as unchanged and a NaN replaced as a change.
+  if (std::memcmp(&field, &value, sizeof value) == 0) return;
   field = value;
-  MarkDirty();
+  MarkDirty(UiDamage::Layout);
 }
 
 void UiObject::SetOffsetMin(Vec2 v) {
@@ -204,7 +260,7 @@ void UiObject::SetOffsetMin(Vec2 v) {
   if (offset == Vec2()) return;
   _sizeDelta -= offset;
   _anchoredPosition += Vec2::Scale(offset, Vec2(1, 1) - _pivot);
-  MarkDirty();
+  MarkDirty(UiDamage::Layout);
 }
 
 void UiObject::SetOffsetMax(Vec2 v) {
@@ -212,7 +268,7 @@ void UiObject::SetOffsetMax(Vec2 v) {
   if (offset == Vec2()) return;
   _sizeDelta += offset;
   _anchoredPosition += Vec2::Scale(offset, _pivot);
-  MarkDirty();
+  MarkDirty(UiDamage::Layout);
 }
 
 void UiObject::SetSizeWithCurrentAnchors(Axis axis, float size) {
@@ -243,7 +299,14 @@ void UiObject::PlaceIn(const Rect& parentRect, Rect* localRect, UiXform* toParen
   Vec2 size = (aMax - aMin) + _sizeDelta;
   Vec2 pivotPos = aMin + Vec2::Scale(aMax - aMin, _pivot) + _anchoredPosition;
   *localRect = Rect(-size.x * _pivot.x, -size.y * _pivot.y, size.x, size.y);
-  *toParent = UiXform{_localScale.x, _localScale.y, pivotPos.x, pivotPos.y};
+  if (_rotation == 0) {
+    *toParent = UiXform::Scaled(_localScale.x, _localScale.y, pivotPos.x, pivotPos.y);
+    return;
+  }
+  // Counter-clockwise degrees about the pivot (y up), after the scale.
+  const double rad = double(_rotation) * 3.14159265358979323846 / 180.0;
+  const float cs = float(std::cos(rad)), sn = float(std::sin(rad));
+  *toParent = {cs * _localScale.x, sn * _localScale.x, -sn * _localScale.y, cs * _localScale.y, pivotPos.x, pivotPos.y};
 }
 
 namespace {
@@ -294,7 +357,7 @@ void UiObject::Attach(std::unique_ptr<UiComponent> component) {
   UiComponent* raw = component.get();
   _components.push_back(std::move(component));
   raw->OnAttached();
-  MarkDirty();
+  raw->MarkComponentChange();
 }
 
 void UiObject::RemoveComponent(UiComponent* component) {
@@ -302,10 +365,11 @@ void UiObject::RemoveComponent(UiComponent* component) {
   for (size_t i = 0; i < _components.size(); ++i) {
     if (_components[i].get() != component) continue;
     auto owned = std::move(_components[i]);
+    // Recorded while still attached, so a graphic's pixels count as its object's.
+    owned->MarkComponentChange();
     _components.erase(_components.begin() + long(i));
     owned->EndLife();
     if (_canvas) _canvas->Bury(std::move(owned));
-    MarkDirty();
     return;
   }
 }
@@ -345,13 +409,29 @@ void UiComponent::SetEnabled(bool enabled) {
   if (_enabled == enabled) return;
   _enabled = enabled;
   OnEnabledChanged();
-  MarkDirty();
+  MarkComponentChange();
 }
 
 bool UiComponent::IsActiveAndEnabled() const { return _enabled && Alive() && _object && _object->ActiveInHierarchy(); }
 
-void UiComponent::MarkDirty() const {
-  if (_object) _object->MarkDirty();
+void UiComponent::MarkDirty(UiDamage kind) const {
+  ZV_ASSERT_UI_THREAD();
+  // A switched-off part draws nothing, so changing it changes no pixel.
+  if (_object && _enabled) _object->MarkDirty(kind);
+}
+
+void UiComponent::MarkComponentChange() const {
+  ZV_ASSERT_UI_THREAD();
+  if (!_object) return;
+  // Adding, removing or switching a part: graphics and masks change what is covered, alpha
+  // groups only how it looks, other parts (controls, handlers, layouts) no pixel by themselves.
+  if (dynamic_cast<const UiGraphic*>(this) || dynamic_cast<const UiMask*>(this) ||
+      dynamic_cast<const UiRectMask*>(this))
+    _object->MarkDirty(UiDamage::Layout);
+  else if (dynamic_cast<const UiAlphaGroup*>(this))
+    _object->MarkDirty(UiDamage::Subtree);
+  else if (_object->Canvas())
+    _object->Canvas()->NoteChange();
 }
 
 }  // namespace platform

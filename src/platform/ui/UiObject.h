@@ -1,6 +1,7 @@
 // A node of the retained UI tree: name, active flag, owned children, rect transform, components.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,10 +13,14 @@
 #include "platform/ui/UiRef.h"
 #include "platform/ui/UiRoutines.h"
 #include "platform/ui/UiTypes.h"
+#include "platform/ui/detail/UiNodeCache.h"
 
 namespace platform {
 
 class UiCanvas;
+namespace detail {
+struct UiBoundsPass;
+}
 
 // Whether SetParent keeps the object's place on screen (adjusting its rectangle) or its values.
 enum class KeepWorld { No, Yes };
@@ -61,6 +66,8 @@ class UiObject : public UiTracked {
   Vec2 AnchoredPosition() const { return _anchoredPosition; }
   Vec2 SizeDelta() const { return _sizeDelta; }
   Vec2 LocalScale() const { return _localScale; }
+  // Turn about the pivot in degrees, counter-clockwise on screen, after the scale.
+  float LocalRotation() const { return _rotation; }
   Vec2 OffsetMin() const { return _anchoredPosition - Vec2::Scale(_sizeDelta, _pivot); }
   Vec2 OffsetMax() const { return _anchoredPosition + Vec2::Scale(_sizeDelta, Vec2(1, 1) - _pivot); }
   void SetAnchorMin(Vec2 v);
@@ -72,15 +79,17 @@ class UiObject : public UiTracked {
   void SetOffsetMin(Vec2 v);
   void SetOffsetMax(Vec2 v);
   void SetLocalScale(Vec2 v);
+  void SetLocalRotation(float degrees);
   // Sets the size along one axis keeping the anchors.
   void SetSizeWithCurrentAnchors(Axis axis, float size);
   // Anchors 0..1 and zero offsets: fills the parent.
   void Stretch();
 
-  // The rectangle in local space, relative to the pivot, before local scale.
+  // The rectangle in local space, relative to the pivot, before local scale and rotation.
   Rect LocalRect() const;
   // Local space to canvas units (y up, origin bottom-left of the canvas).
   UiXform WorldXform() const;
+  // The bounding box of the rectangle in canvas units.
   Rect WorldRect() const { return WorldXform().Apply(LocalRect()); }
 
   // Components.
@@ -129,11 +138,23 @@ class UiObject : public UiTracked {
   // Painter and hit testing walk the tree top-down with it.
   void PlaceIn(const Rect& parentRect, Rect* localRect, UiXform* toParent) const;
 
-  // Internal: marks the canvas dirty.
-  void MarkDirty() const;
+  // Records on the canvas what a change of this object can alter on screen: what it covered at
+  // the last paint (its graphics for Paint, its subtree otherwise) and, for Layout, what it
+  // covers at the next one. Cheap: it reads the bounds cached by the last paint. Every setter
+  // of the UI layer calls it; call it after changing pixels it cannot see (a texture in place).
+  void MarkDirty(UiDamage kind = UiDamage::Layout);
+  // Internal: what the last paint knew about this object (valid during a paint).
+  const detail::UiNodeCache& PaintCache() const { return _paint; }
 
  private:
   friend class UiCanvas;
+  friend struct detail::UiBoundsPass;
+  // Bits of _dirty: the placement and bounds of this subtree must be recomputed; something below
+  // changed, so the subtree's bounds must be gathered again.
+  static constexpr uint8_t kNeedPlace = 1, kDescDirty = 2;
+  // Before the object leaves its parent: its last painted pixels become damage.
+  void MarkRemoved();
+  void MarkAncestors();
   UiObject(UiCanvas* canvas, std::string name);
   void Attach(std::unique_ptr<UiComponent> component);
   void SetIfChanged(Vec2& field, Vec2 value);
@@ -150,6 +171,9 @@ class UiObject : public UiTracked {
   std::vector<std::unique_ptr<UiComponent>> _components;
   Vec2 _anchorMin{0.5f, 0.5f}, _anchorMax{0.5f, 0.5f}, _pivot{0.5f, 0.5f};
   Vec2 _anchoredPosition{0, 0}, _sizeDelta{100, 100}, _localScale{1, 1};
+  float _rotation = 0;
+  uint8_t _dirty = kNeedPlace;
+  detail::UiNodeCache _paint;
 };
 
 }  // namespace platform

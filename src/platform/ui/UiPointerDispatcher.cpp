@@ -6,7 +6,7 @@
 
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiObject.h"
-#include "platform/ui/detail/UiThread.h"
+#include "platform/ui/UiThread.h"
 
 namespace platform {
 

@@ -17,9 +17,11 @@ class UiRawImage : public UiGraphic {
   Rect UvRect() const { return _uv; }
   void SetUvRect(Rect uv);
   // Tells the painter the texture's pixels changed in place.
-  void TextureChanged() { MarkDirty(); }
+  void TextureChanged() { MarkDirty(UiDamage::Paint); }
   Vec2 PreferredSize() const override;
   void Paint(detail::PaintArgs& args) const override;
+  bool OpaqueArea(const detail::PaintArgs& args, UiPixelRect* device) const override;
+  bool SamplesPicture() const override;
 
  private:
   std::shared_ptr<Texture> _texture;

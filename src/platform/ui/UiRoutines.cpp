@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/ui/UiObject.h"
-#include "platform/ui/detail/UiThread.h"
+#include "platform/ui/UiThread.h"
 
 namespace platform {
 

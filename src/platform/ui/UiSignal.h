@@ -20,10 +20,10 @@ struct UiSlotBase {
 
 // The slots of one signal; shared so that a connection outliving its signal finds it gone.
 struct UiSlotList {
-  std::vector<std::shared_ptr<UiSlotBase>> slots;
+  std::vector<std::shared_ptr<UiSlotBase>> entries;
 
   void Erase(const UiSlotBase* slot) {
-    std::erase_if(slots, [slot](const auto& s) { return s.get() == slot; });
+    std::erase_if(entries, [slot](const auto& s) { return s.get() == slot; });
   }
 };
 
@@ -90,15 +90,15 @@ class UiSignal {
   void AddForLife(std::function<void(A...)> fn) { Connect(std::move(fn)); }
 
   void Clear() {
-    for (const auto& s : _list->slots) s->live = false;
-    _list->slots.clear();
+    for (const auto& s : _list->entries) s->live = false;
+    _list->entries.clear();
   }
-  bool Empty() const { return _list->slots.empty(); }
+  bool Empty() const { return _list->entries.empty(); }
 
   // Calls the callbacks connected when the call starts, in connection order; one disconnected
   // meanwhile is skipped, one connected meanwhile waits for the next call.
   void Invoke(A... args) const {
-    const auto snapshot = _list->slots;
+    const auto snapshot = _list->entries;
     for (const auto& s : snapshot) {
       if (!s->live) continue;
       auto& slot = static_cast<Slot&>(*s);
@@ -114,7 +114,7 @@ class UiSignal {
 
   std::shared_ptr<detail::UiSlotBase> Connect(std::function<void(A...)> fn) {
     auto slot = std::make_shared<Slot>(std::move(fn));
-    _list->slots.push_back(slot);
+    _list->entries.push_back(slot);
     return slot;
   }
 

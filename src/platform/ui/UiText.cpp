@@ -23,43 +23,44 @@ struct UiText::Layout {
   std::unique_ptr<QTextLayout> layout;
   float lineHeight = 0, fontHeight = 0, maxWidth = 0;
   std::vector<float> widths;
+  // Per line, its logical box united with its glyphs' ink, in layout space; made on first use.
+  std::vector<QRectF> extents;
+};
+
+// Where Paint puts the lines: the layout, how many lines, and the first line's origin.
+struct UiText::DrawPlan {
+  std::shared_ptr<Layout> layout;
+  int lines = 0;
+  QRectF dev;
+  float hx = 0;
+  double top = 0;
+  double LineX(int i) const { return dev.x() + double((float(dev.width()) - layout->widths[size_t(i)]) * hx); }
+  // Lines placed where no screen is are left out.
+  bool Drawn(int i) const {
+    return detail::Sane(LineX(i)) && detail::Sane(top + double(i) * double(layout->lineHeight));
+  }
 };
 
 UiText::UiText() = default;
 UiText::~UiText() = default;
 
-void UiText::SetText(std::string text) {
-  if (text == _text) return;
-  _text = std::move(text);
-  MarkDirty();
+template <class T>
+void UiText::SetField(T& field, T value) {
+  if (field == value) return;
+  field = std::move(value);
+  MarkDirty(UiDamage::Layout);
 }
-void UiText::SetFamily(std::string family) {
-  _family = std::move(family);
-  MarkDirty();
-}
-void UiText::SetPixelSize(float px) {
-  _pixelSize = std::max(1.0f, px);
-  MarkDirty();
-}
-void UiText::SetStyle(FontStyle style) {
-  _style = style;
-  MarkDirty();
-}
-void UiText::SetAlignment(TextAnchor anchor) {
-  _alignment = anchor;
-  MarkDirty();
-}
-void UiText::SetHorizontalOverflow(HorizontalOverflow o) {
-  _hOverflow = o;
-  MarkDirty();
-}
-void UiText::SetVerticalOverflow(VerticalOverflow o) {
-  _vOverflow = o;
-  MarkDirty();
-}
+
+void UiText::SetText(std::string text) { SetField(_text, std::move(text)); }
+void UiText::SetFamily(std::string family) { SetField(_family, std::move(family)); }
+void UiText::SetPixelSize(float px) { SetField(_pixelSize, std::max(1.0f, px)); }
+void UiText::SetStyle(FontStyle style) { SetField(_style, style); }
+void UiText::SetAlignment(TextAnchor anchor) { SetField(_alignment, anchor); }
+void UiText::SetHorizontalOverflow(HorizontalOverflow o) { SetField(_hOverflow, o); }
+void UiText::SetVerticalOverflow(VerticalOverflow o) { SetField(_vOverflow, o); }
 void UiText::SetLineSpacing(float s) {
-  _lineSpacing = s;
-  MarkDirty();
+  // Bad values (NaN, infinities, absurd factors) would place lines nowhere.
+  SetField(_lineSpacing, std::isfinite(s) ? std::clamp(s, -100.0f, 100.0f) : 1.0f);
 }
 
 std::shared_ptr<UiText::Layout> UiText::LayoutFor(float wrapWidth, float pxScale) const {
@@ -77,9 +78,11 @@ std::shared_ptr<UiText::Layout> UiText::LayoutFor(float wrapWidth, float pxScale
   l->lineSpacing = _lineSpacing;
   l->wrapWidth = wrapWidth;
   l->pxScale = pxScale;
-  QFont font = _family.empty() ? QFont() : detail::MakeQFont(_family, _pixelSize * pxScale, _style);
+  // Absurd sizes are drawn at the largest size a screen could show.
+  const float px = std::min(_pixelSize * pxScale, kMaxPixelSize);
+  QFont font = _family.empty() ? QFont() : detail::MakeQFont(_family, px, _style);
   if (_family.empty()) {
-    font.setPixelSize(std::max(1, int(_pixelSize * pxScale + 0.5f)));
+    font.setPixelSize(std::max(1, int(px + 0.5f)));
     font.setBold(_style == FontStyle::Bold || _style == FontStyle::BoldItalic);
     font.setItalic(_style == FontStyle::Italic || _style == FontStyle::BoldItalic);
   }
@@ -111,6 +114,22 @@ std::shared_ptr<UiText::Layout> UiText::LayoutFor(float wrapWidth, float pxScale
 }
 
 namespace {
+// The union of a line's glyph outlines in layout space; null when it has none. Per glyph: a
+// run's own rectangle is the logical box, not the ink.
+QRectF GlyphInk(const QTextLine& line) {
+  QRectF ink;
+  for (const QGlyphRun& run : line.glyphRuns()) {
+    const QRawFont font = run.rawFont();
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
+      QRectF b = font.boundingRect(glyphs[g]);
+      if (!b.isEmpty()) ink |= b.translated(positions[g]);
+    }
+  }
+  return ink;
+}
+
 // Fractions (0, 0.5, 1) of the free space left of and above the text block.
 void AnchorFractions(TextAnchor a, float* hx, float* vy) {
   int i = int(a);
@@ -169,48 +188,62 @@ Rect UiText::InkBounds() const {
   Placed placed = PlaceLines(*l, r.height, _vOverflow, vy);
   QRectF ink;
   for (int i = 0; i < placed.lines; ++i) {
-    QTextLine line = l->layout->lineAt(i);
     float x = (r.width - l->widths[size_t(i)]) * hx;
-    for (const QGlyphRun& run : line.glyphRuns()) {
-      // Per-glyph outlines: the run's own rectangle is the logical box, not the ink.
-      const QRawFont font = run.rawFont();
-      const QList<quint32> glyphs = run.glyphIndexes();
-      const QList<QPointF> positions = run.positions();
-      for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
-        QRectF b = font.boundingRect(glyphs[g]);
-        if (b.isEmpty()) continue;
-        b.translate(positions[g] + QPointF(double(x), double(placed.blockTop)));
-        ink = ink.isNull() ? b : ink.united(b);
-      }
-    }
+    QRectF b = GlyphInk(l->layout->lineAt(i));
+    if (!b.isNull()) ink |= b.translated(double(x), double(placed.blockTop));
   }
   if (ink.isNull()) return {};
   // Layout space is y down from the rectangle's top-left.
   return Rect(r.x + float(ink.x()), r.YMax() - float(ink.bottom()), float(ink.width()), float(ink.height()));
 }
 
+bool UiText::PlanDraw(const detail::PaintArgs& a, DrawPlan* plan) const {
+  if (_text.empty()) return false;
+  const float pxScale = std::abs(a.DeviceScaleY());
+  if (!(pxScale > 0) || !std::isfinite(pxScale)) return false;
+  plan->dev = a.ToDevice(a.localRect);
+  float rectW = float(plan->dev.width()) / pxScale;
+  plan->layout = LayoutFor(_hOverflow == HorizontalOverflow::Wrap ? rectW : -1, pxScale);
+  float vy;
+  AnchorFractions(_alignment, &plan->hx, &vy);
+  // PlaceLines compares device heights with device line heights, so scale stays consistent.
+  Placed placed = PlaceLines(*plan->layout, float(plan->dev.height()), _vOverflow, vy);
+  plan->lines = placed.lines;
+  plan->top = plan->dev.y() + double(placed.blockTop);
+  return plan->lines > 0;
+}
+
 void UiText::Paint(detail::PaintArgs& a) const {
-  if (_text.empty()) return;
   Color color = EffectiveColor();
   float alpha = color.a * a.opacity;
-  if (alpha <= 0) return;
-  const float pxScale = std::abs(a.DeviceScaleY());
-  if (pxScale <= 0) return;
-  QRectF dev = a.ToDevice(a.localRect);
-  float rectW = float(dev.width()) / pxScale;
-  auto l = LayoutFor(_hOverflow == HorizontalOverflow::Wrap ? rectW : -1, pxScale);
-  float hx, vy;
-  AnchorFractions(_alignment, &hx, &vy);
-  Placed placed = PlaceLines(*l, float(dev.height()), _vOverflow, vy);
-  // PlaceLines compares device heights with device line heights, so scale stays consistent.
+  if (!(alpha > 0)) return;
+  DrawPlan plan;
+  if (!PlanDraw(a, &plan)) return;
   QPainter& p = *a.painter;
   p.setOpacity(double(alpha));
   p.setPen(QColor::fromRgbF(color.r, color.g, color.b, 1.0f));
-  for (int i = 0; i < placed.lines; ++i) {
-    QTextLine line = l->layout->lineAt(i);
-    double x = dev.x() + double((float(dev.width()) - l->widths[size_t(i)]) * hx);
-    line.draw(&p, QPointF(x, dev.y() + double(placed.blockTop)));
+  for (int i = 0; i < plan.lines; ++i)
+    if (plan.Drawn(i)) plan.layout->layout->lineAt(i).draw(&p, QPointF(plan.LineX(i), plan.top));
+}
+
+bool UiText::PaintBounds(const detail::PaintArgs& a, Rect* device) const {
+  DrawPlan plan;
+  if (!PlanDraw(a, &plan)) return false;
+  Layout& l = *plan.layout;
+  if (l.extents.empty()) {
+    // Glyphs reach past their line's logical box (accents, italics, bearings): take their ink.
+    for (int i = 0; i < int(l.widths.size()); ++i) {
+      QTextLine line = l.layout->lineAt(i);
+      QRectF box(line.position(), QSizeF(double(l.widths[size_t(i)]), double(l.fontHeight)));
+      l.extents.push_back(box | GlyphInk(line));
+    }
   }
+  QRectF all;
+  for (int i = 0; i < plan.lines; ++i)
+    if (plan.Drawn(i)) all |= l.extents[size_t(i)].translated(plan.LineX(i), plan.top);
+  // Hinting moves glyphs off their outlines by up to a pixel or so.
+  *device = detail::FromQt(all.adjusted(-2, -2, 2, 2));
+  return true;
 }
 
 }  // namespace platform

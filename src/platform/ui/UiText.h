@@ -59,10 +59,18 @@ class UiText : public UiGraphic {
   int VisibleLineCount() const;
 
   void Paint(detail::PaintArgs& args) const override;
+  bool PaintBounds(const detail::PaintArgs& args, Rect* device) const override;
+
+  // Device pixel size beyond which text is drawn no larger.
+  static constexpr float kMaxPixelSize = 4096;
 
   struct Layout;
 
  private:
+  struct DrawPlan;
+  bool PlanDraw(const detail::PaintArgs& args, DrawPlan* plan) const;
+  template <class T>
+  void SetField(T& field, T value);
   std::shared_ptr<Layout> LayoutFor(float wrapWidth, float pxScale) const;
   std::string _text;
   std::string _family;

@@ -18,4 +18,15 @@ const QImage& TintedImage(const Texture& texture, Color tint, TintCache* cache);
 // Texel rectangle with y up (bottom-left origin) to image coordinates (top-left origin).
 QRectF TexelsToImage(const Rect& texels, int textureHeight);
 
+// Device rows that a scaled picture is drawn in at a time: few enough spans for the rasteriser
+// never to split one draw's spans into batches.
+inline constexpr int kImageRows = 8;
+// Draws a region of a picture into a device rectangle. A scaled draw with partly covered columns
+// goes in runs of kImageRows rows: the rasteriser merges a row's spans into one run of samples,
+// except where it splits a large draw's spans into batches, a split that moves with how many rows
+// a clip leaves; the samples of a split row would move with it.
+// An opaque picture copied unscaled at full opacity is written straight over what lay beneath,
+// which gives the same pixels as blending it.
+void DrawPicture(QPainter& p, const QRectF& target, const QImage& img, const QRectF& source, bool opaque = false);
+
 }  // namespace platform::detail

@@ -1,10 +1,10 @@
 // Remembers which thread owns the UI tree.
-#include "platform/ui/detail/UiThread.h"
+#include "platform/ui/UiThread.h"
 
 #include <atomic>
 #include <thread>
 
-namespace platform::detail {
+namespace platform {
 namespace {
 std::atomic<std::thread::id> gUiThread{};
 }
@@ -15,4 +15,4 @@ bool OnUiThread() {
   std::thread::id id = gUiThread.load();
   return id == std::thread::id() || id == std::this_thread::get_id();
 }
-}  // namespace platform::detail
+}  // namespace platform
