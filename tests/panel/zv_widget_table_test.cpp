@@ -15,7 +15,7 @@ std::shared_ptr<WidgetUI> Rec(const std::string& id, const std::string& type, co
                               const std::string& fx = {}) {
   auto w = std::make_shared<ZvWidget>();
   w->id = id;
-  w->type = type;
+  w->SetType(type);
   w->parentId = parent;
   w->fx = fx;
   auto r = std::make_shared<WidgetUI>();

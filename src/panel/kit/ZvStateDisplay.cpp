@@ -119,7 +119,7 @@ void ZvStateDisplay::ApplyRead(const std::string& id, const std::string& text, c
     SyncSliderLabel(id, value);
   }
   // A progress bar's value text shows the value the bar moved to (no "change" is raised).
-  if (w.type == "progress" && (applied || s->Value() != before)) {
+  if (w.type == ZvWidgetType::Progress && (applied || s->Value() != before)) {
     if (auto* t = rec->txt.Get()) t->SetText(ZvWidgetFactory::ValueText(s->Value(), &w));
   }
 }

@@ -33,7 +33,7 @@ void ZvWidgetTable::Put(const std::shared_ptr<WidgetUI>& rec) {
   _order.push_back(rec);
   if (ZvLook::IsButtonLike(w.type)) _buttons.push_back(rec);
   if (!w.fx.empty()) _effects.push_back(rec);
-  if (w.type == "slider") _sliders.push_back(rec);
+  if (w.type == ZvWidgetType::Slider) _sliders.push_back(rec);
   if (!w.parentId.empty()) _children[w.parentId].push_back(rec);
   // The maxima mirror the table: a replacing record without a slider drops the old entry.
   if (auto* s = rec->slider.Get()) {
