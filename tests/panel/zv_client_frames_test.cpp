@@ -157,11 +157,11 @@ std::string PageWith(const std::string& moving, const std::string& pages) {
 
 // What moves and how it is set going, the rectangles it may repaint, how long it runs.
 struct MoveCase {
-  const char* name;
-  std::string json;         // the moving widgets
-  std::string pages;        // more pages: with them, the popup "a" is open before anything moves
-  std::vector<Box> bounds;  // the moving widget and what it draws outside itself
-  int grow = 3;             // antialiased edges and hinted glyphs reach a little past the geometry
+  const char* name = "";
+  std::string json = {};         // the moving widgets
+  std::string pages = {};        // more pages: with them, the popup "a" is open before anything moves
+  std::vector<Box> bounds = {};  // the moving widget and what it draws outside itself
+  int grow = 3;                  // antialiased edges and hinted glyphs reach a little past the geometry
   std::function<void(ZvClient&, platform::UiTestHooks&, std::function<void(double)> frames)> run;
   bool online = true;     // the Wi-Fi answer
   bool wallRuns = false;  // the wall clock runs with the frames
