@@ -1,7 +1,6 @@
 // Nine-slice pictures drawn from device-size pieces: corners copied, straight bands repeated.
 #include "platform/ui/detail/SliceDraw.h"
 
-#include <QBrush>
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>
@@ -18,6 +17,7 @@ namespace {
 
 // Corners past this many device pixels a side are drawn scaled (nothing on a panel has them).
 constexpr int kMaxCorner = 1024;
+constexpr int kBandTile = 128;
 
 bool Whole(double v) { return std::floor(v) == v; }
 
@@ -88,10 +88,20 @@ SliceCache::Entry& SliceCache::Find(const Key& key, const QImage& tinted, const 
       }
     }
   }
+  // A band is kept as a tile kBandTile pixels long (both ways for the middle), copied along the
+  // band as many times as it needs.
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) {
       const int k = r * 3 + c;
-      if (e.repeat[k]) e.band[k] = e.pieces.copy(px[c], py[r], pw[c], ph[r]);
+      if (!e.repeat[k]) continue;
+      const QImage one = e.pieces.copy(px[c], py[r], pw[c], ph[r]);
+      QImage tile(c == 1 ? kBandTile : one.width(), r == 1 ? kBandTile : one.height(),
+                  QImage::Format_ARGB32_Premultiplied);
+      for (int y = 0; y < tile.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(tile.scanLine(y));
+        for (int x = 0; x < tile.width(); ++x) line[x] = Px(one, c == 1 ? 0 : x, r == 1 ? 0 : y);
+      }
+      e.band[k] = std::move(tile);
       e.bytes += size_t(e.band[k].sizeInBytes());
     }
   e.bytes += size_t(e.pieces.sizeInBytes());
@@ -142,14 +152,16 @@ bool SliceCache::Draw(QPainter& p, const Texture& texture, uint32_t tintRgb, con
       } else if (e.repeat[k]) {
         const QImage& band = e.band[k];
         const QRgb one = Px(band, 0, 0);
-        const bool single = band.width() == 1 && band.height() == 1;
+        const bool single = c == 1 && r == 1;
         if (single && qAlpha(one) == 0 && over) continue;  // a see-through middle draws nothing
         if (single && qAlpha(one) == 255) {
           p.fillRect(target, QColor(qRed(one), qGreen(one), qBlue(one)));
         } else {
-          QBrush brush(band);
-          brush.setTransform(QTransform::fromTranslate(target.x(), target.y()));
-          p.fillRect(target, brush);
+          for (int y = target.top(); y <= target.bottom(); y += band.height())
+            for (int x = target.left(); x <= target.right(); x += band.width())
+              p.drawImage(QPoint(x, y), band,
+                          QRect(0, 0, std::min(band.width(), target.right() + 1 - x),
+                                std::min(band.height(), target.bottom() + 1 - y)));
         }
       } else {
         const QRectF src = TexelsToImage(Rect::MinMax(g.sx[c], g.sy[2 - r], g.sx[c + 1], g.sy[3 - r]), tinted.height());

@@ -62,7 +62,7 @@ class SliceCache {
     size_t operator()(const Key& k) const;
   };
   // Pieces of one picture: the corners in `pieces`; per band (3 x 3, row-major from the top-left
-  // in device order) the one-pixel-thick image to repeat, or none when the band is drawn scaled.
+  // in device order) a tile of it to copy along its length, or none when the band is drawn scaled.
   struct Entry {
     Key key;
     QImage pieces;
