@@ -162,8 +162,9 @@ void BM_PulsingIcon(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(app.Frame());
 }
 
-// A 1920x1080 picture over the page whose pixels are replaced every frame by one of two decoded
-// frames; the decode itself is not timed (the frames are made before).
+// A 1920x1080 picture over the page replaced every frame, as the echo view and the video widget
+// take their frames: the decoder's thread fills a picture of its own (not timed; the two decoded
+// frames are made before) and the UI thread trades pixels with it, then paints.
 void BM_LivePicture(benchmark::State& state) {
   App app(OnePage());
   std::vector<std::vector<uint8_t>> frames(2, std::vector<uint8_t>(size_t(1920) * 1080 * 4));
@@ -173,6 +174,7 @@ void BM_LivePicture(benchmark::State& state) {
   }
   for (size_t i = 3; i < frames[0].size(); i += 4) frames[0][i] = frames[1][i] = 255;
   auto tex = platform::Texture::FromRgba32(1920, 1080, frames[0], nullptr);
+  auto decoded = platform::Texture::FromRgba32(1920, 1080, frames[1], nullptr);
   platform::UiObject* o = app.Canvas().Root()->AddChild("Live");
   o->SetAnchors({0, 0}, {0, 0});
   o->SetPivot({0, 0});
@@ -181,9 +183,8 @@ void BM_LivePicture(benchmark::State& state) {
   auto* raw = o->AddComponent<platform::UiRawImage>();
   raw->SetTexture(tex);
   app.Frame();
-  int k = 0;
   for (auto _ : state) {
-    tex->SetPixelsRgba32(frames[size_t(++k % 2)]);
+    tex->SwapPixels(*decoded);  // the shown picture and the last decoded one change places
     raw->TextureChanged();
     benchmark::DoNotOptimize(app.Frame());
   }
