@@ -11,6 +11,8 @@
 #include "panel/kit/ZvColor.h"
 #include "panel/kit/ZvToast.h"
 #include "panel/zv_pages_fixture.h"
+#include "platform/sys/BackgroundWriter.h"
+#include "platform/sys/DeviceFacts.h"
 #include "platform/sys/ManualScheduler.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiObject.h"
@@ -325,6 +327,21 @@ TEST_F(PagesTest, PageChangeRebuildAndNewProjectTellTheHostOfEveryClosedLayer) {
 }
 
 TEST_F(PagesTest, TheHostsPopupStackMirrorsTheLayersSoTheBackKeyClosesWhatIsShown) {
+  // The run host keeps its settings in a folder of the test's own, not in the working folder.
+  const std::filesystem::path data = std::filesystem::path(::testing::TempDir()) / "zv_pages_run_host";
+  std::filesystem::create_directories(data);
+  const std::string before = platform::Device().persistentDataPath;
+  platform::Device().persistentDataPath = data.string();
+  struct Restore {
+    std::string path;
+    std::filesystem::path made;
+    ~Restore() {
+      platform::BackgroundWriter::Shared().FlushAll();
+      platform::Device().persistentDataPath = path;
+      std::error_code ec;
+      std::filesystem::remove_all(made, ec);
+    }
+  } restore{before, data};
   platform::ManualScheduler pool;
   ZvHost runHost(pool);
   ZvPanelHostAdapter adapter(runHost);
