@@ -16,7 +16,7 @@ namespace platform::detail {
 namespace {
 
 // Corners past this many device pixels a side are drawn scaled (nothing on a panel has them).
-constexpr int kMaxCorner = 1024;
+constexpr int kMaxCorner = 512;
 constexpr int kBandTile = 128;
 
 bool Whole(double v) { return std::floor(v) == v; }
