@@ -11,8 +11,8 @@
 #include "platform/ui/UiMasks.h"
 #include "platform/ui/UiPointerDispatcher.h"
 #include "platform/ui/UiSelectable.h"
-#include "platform/ui/detail/SliceDraw.h"
 #include "platform/ui/UiThread.h"
+#include "platform/ui/detail/SliceDraw.h"
 #include "platform/ui/detail/UiDamageRegion.h"
 #include "platform/ui/detail/UiPainter.h"
 

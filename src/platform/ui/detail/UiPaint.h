@@ -46,7 +46,8 @@ struct PaintArgs {
   QPainter* painter = nullptr;
   UiCanvas* canvas = nullptr;
   TintCache* tints = nullptr;
-  SliceCache* slices = nullptr;  // pieces of nine-sliced pictures; none: slices are drawn scaled
+  // Pieces of nine-sliced pictures; none: the slices are drawn scaled.
+  SliceCache* slices = nullptr;
   UiXform world;           // local to canvas units
   Rect localRect;          // the object's rectangle, pivot-relative
   float opacity = 1;       // alpha groups multiplied down the tree
