@@ -134,10 +134,18 @@ TEST_F(VideoWidgetTest, TheStatusLineChangesEvery20FramesAndStays) {
     h.Frame(0);
     EXPECT_EQ(Probe()->Text(), line) << i;
   }
-  clock->Set(clock->Now() + 1.0 / 25);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  h.Frame(0);
-  EXPECT_NE(Probe()->Text(), line);
+  // The next change comes with a rewrite: the 20th frame, or a later multiple of 20 while the
+  // decoder has not yet handed over a frame past the one shown (the rewrite then repeats the line).
+  int frames = 19;
+  const auto hang = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  do {
+    ASSERT_LT(std::chrono::steady_clock::now(), hang);
+    clock->Set(clock->Now() + 1.0 / 25);
+    h.Frame(0);
+    ++frames;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  } while (Probe()->Text() == line);
+  EXPECT_EQ(frames % ZvVideoWidget::kProbeEvery, 0) << frames;
   EXPECT_TRUE(Probe()->Object()->ActiveSelf());
 }
 
