@@ -14,6 +14,8 @@ class Scheduler;
 class UiCanvas;
 }  // namespace platform
 
+class ZvEchoPanel;
+class ZvEchoShellAdapter;
 class ZvEchoViews;
 class ZvEmptyState;
 class ZvHost;
@@ -71,8 +73,9 @@ class ZvClient {
   ZvTabBars& Tabs();
   ZvScrollBoxes& Boxes();
   ZvWidgetFactory& Widgets();
-  // The echo and media views; do-nothing until those subsystems exist.
+  // The echo and media views.
   ZvEchoViews& EchoViews() { return *_echo; }
+  ZvEchoPanel& Echo() { return *_echoPanel; }
   ZvMediaViews& MediaViews() { return *_media; }
 
  private:
@@ -84,7 +87,9 @@ class ZvClient {
   ZvPanelState _state;
   std::unique_ptr<ZvHost> _host;
   std::unique_ptr<ZvPanelHostAdapter> _hostCalls;
+  std::unique_ptr<ZvEchoShellAdapter> _echoShell;
   std::unique_ptr<ZvEchoViews> _echo;
+  ZvEchoPanel* _echoPanel = nullptr;  // _echo
   std::unique_ptr<ZvMediaViews> _media;
   std::unique_ptr<ZvPanelParts> _parts;
   std::unique_ptr<ZvEmptyState> _empty;
