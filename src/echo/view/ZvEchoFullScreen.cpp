@@ -73,24 +73,23 @@ void ZvEchoFullScreen::EchoResetView(const std::string& ctrlId) {
   ZvLog::I("回显复位: 视图已复位");
 }
 
-void ZvEchoFullScreen::UnselectZoomButtons(const std::string& viewId) {
+template <class Handler, class Fn>
+void ZvEchoFullScreen::ForButtonsOf(const std::string& viewId, ZvWidgetType type, Fn fn) {
   ZvWidgetFactory* f = _panel.Factory();
   if (!f) return;
   for (const auto& rec : f->Table().Records()) {
-    if (rec->Type() != ZvWidgetType::EchoZoom || !IsEchoSubOf(*rec, viewId)) continue;
+    if (rec->Type() != type || !IsEchoSubOf(*rec, viewId)) continue;
     if (UiObject* go = rec->go.Get())
-      if (auto* zoom = go->GetComponent<ZvEchoZoom>()) zoom->SetOn(false);
+      if (auto* h = go->GetComponent<Handler>()) fn(*h);
   }
 }
 
+void ZvEchoFullScreen::UnselectZoomButtons(const std::string& viewId) {
+  ForButtonsOf<ZvEchoZoom>(viewId, ZvWidgetType::EchoZoom, [](ZvEchoZoom& z) { z.SetOn(false); });
+}
+
 void ZvEchoFullScreen::SetFullButtonState(const std::string& viewId, bool on) {
-  ZvWidgetFactory* f = _panel.Factory();
-  if (!f) return;
-  for (const auto& rec : f->Table().Records()) {
-    if (rec->Type() != ZvWidgetType::EchoFull || !IsEchoSubOf(*rec, viewId)) continue;
-    if (UiObject* go = rec->go.Get())
-      if (auto* full = go->GetComponent<ZvEchoFull>()) full->SetOn(on);
-  }
+  ForButtonsOf<ZvEchoFull>(viewId, ZvWidgetType::EchoFull, [on](ZvEchoFull& b) { b.SetOn(on); });
 }
 
 void ZvEchoFullScreen::SetFull(const std::string& viewId, bool on) {

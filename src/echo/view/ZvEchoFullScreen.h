@@ -58,6 +58,9 @@ class ZvEchoFullScreen {
   platform::UiObject* CloseButton() const { return _xBtn.Get(); }
 
  private:
+  // Calls fn with the handler of every built button of that type serving the view.
+  template <class Handler, class Fn>
+  void ForButtonsOf(const std::string& viewId, ZvWidgetType type, Fn fn);
   void FullDetach(const std::string& id, WidgetUI& rec, platform::UiObject& root);
   void FullRestore();
   void EnsureXButton(platform::UiObject& root, float x, float y, float size);
