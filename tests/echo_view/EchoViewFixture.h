@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -104,6 +105,7 @@ class EchoViewTest : public ::testing::Test {
     platform::SetClock(&clock);
     platform::SetLogSink([this](platform::LogLevel level, std::string_view text) {
       if (text.starts_with("[ZV] ")) text.remove_prefix(5);
+      std::lock_guard<std::mutex> g(logLock);
       logs.emplace_back(text);
       if (level == platform::LogLevel::Warning) warnings.emplace_back(text);
     });
@@ -163,11 +165,13 @@ class EchoViewTest : public ::testing::Test {
             round(r.height * ky)};
   }
   bool Logged(const std::string& text) const {
+    std::lock_guard<std::mutex> g(logLock);
     for (const auto& l : logs)
       if (l.find(text) != std::string::npos) return true;
     return false;
   }
   int CountLogged(const std::string& text) const {
+    std::lock_guard<std::mutex> g(logLock);
     int n = 0;
     for (const auto& l : logs)
       if (l.find(text) != std::string::npos) ++n;
@@ -184,6 +188,13 @@ class EchoViewTest : public ::testing::Test {
   std::unique_ptr<ZvEchoPanel> panel;
   std::unique_ptr<ZvPerfDiag> perf;
   std::unique_ptr<ZvPanelParts> parts;
+  std::string LastWarning() const {
+    std::lock_guard<std::mutex> g(logLock);
+    return warnings.empty() ? std::string() : warnings.back();
+  }
+
+  // Lines from every thread (the streams log on their own).
+  mutable std::mutex logLock;
   std::vector<std::string> logs, warnings;
   std::function<void()> onFrame;
 };

@@ -391,7 +391,7 @@ TEST_F(EchoViewTest, ZoomAndResetButtons) {
   Apply(Page(R"({"id":"z1","type":"echozoom","x":10,"y":700,"w":50,"h":50,"z":2})"));
   zoom("z1")->Toggle();
   EXPECT_FALSE(zoom("z1")->IsOn());
-  EXPECT_EQ(warnings.back(), "回显缩放: 控件没拿到回显通道");
+  EXPECT_EQ(LastWarning(), "回显缩放: 控件没拿到回显通道");
 }
 
 TEST_F(EchoViewTest, FullScreenRowAndRestore) {
