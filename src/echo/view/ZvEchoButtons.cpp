@@ -6,6 +6,7 @@
 #include "echo/view/ZvEcho.h"
 #include "echo/view/ZvEchoFullScreen.h"
 #include "echo/view/ZvEchoShell.h"
+#include "echo/view/ZvKeyboard.h"
 #include "model/ZvLog.h"
 #include "model/ZvWidget.h"
 #include "panel/kit/WidgetUI.h"
@@ -146,6 +147,7 @@ void ZvEchoButtons::Build(ZvEchoPanel& panel, ZvWidgetFactory& f, WidgetUI& rec)
     case ZvWidgetType::Keyboard:
       KeyboardIcon(*IconBox(*go, w, "KbdIcon"), s, icon);
       handler = Handler<ZvKeyboardButton>(*go);
+      panel.EnsureKeyboard(rec);
       break;
     case ZvWidgetType::EchoZoom: {
       auto* zoom = Handler<ZvEchoZoom>(*go);
@@ -173,6 +175,11 @@ void ZvEchoButtons::Build(ZvEchoPanel& panel, ZvWidgetFactory& f, WidgetUI& rec)
   handler->ctrlId = w.id;
   if (auto* zoom = dynamic_cast<ZvEchoZoom*>(handler)) zoom->Apply();
   if (auto* full = dynamic_cast<ZvEchoFull*>(handler)) full->Apply();
+}
+
+void ZvKeyboardButton::Click() {
+  if (ZvEchoPanel* panel = client.Get())
+    if (ZvKeyboard* kb = panel->KeyboardOf(ctrlId)) kb->Open();
 }
 
 void ZvEchoZoom::Toggle() {

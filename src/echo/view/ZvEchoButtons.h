@@ -47,7 +47,7 @@ class ZvEchoButton : public platform::UiPointerTarget {
 class ZvKeyboardButton : public ZvEchoButton {
  public:
   const char* KindName() const override { return "EchoKeyboard"; }
-  void Click() override {}
+  void Click() override;
 };
 
 // "echozoom": switches the served view's local zoom mode; its own state, recoloured.

@@ -8,6 +8,7 @@
 #include "echo/view/ZvEchoButtons.h"
 #include "echo/view/ZvEchoFullScreen.h"
 #include "echo/view/ZvEchoShell.h"
+#include "echo/view/ZvKeyboard.h"
 #include "model/ZvLog.h"
 #include "model/ZvProject.h"
 #include "panel/kit/WidgetUI.h"
@@ -36,7 +37,23 @@ ZvEchoPanel::ZvEchoPanel(platform::UiCanvas& canvas, ZvPanelState& state, ZvEcho
       _deps(std::move(deps)),
       _full(std::make_unique<ZvEchoFullScreen>(*this)) {}
 
-ZvEchoPanel::~ZvEchoPanel() { StopStreams(); }
+ZvEchoPanel::~ZvEchoPanel() {
+  _keyboards.clear();
+  StopStreams();
+}
+
+ZvKeyboard* ZvEchoPanel::KeyboardOf(const std::string& ctrlId) const {
+  auto it = _keyboards.find(ctrlId);
+  return it == _keyboards.end() ? nullptr : it->second.get();
+}
+
+ZvKeyboard& ZvEchoPanel::EnsureKeyboard(const WidgetUI& button) {
+  const std::string& id = button.Id();
+  _keyboardsBuilt.insert(id);
+  auto& kb = _keyboards[id];
+  if (!kb) kb = std::make_unique<ZvKeyboard>(*this, _canvas.SoftKeyboard(), id, EchoClientOf(*button.def));
+  return *kb;
+}
 
 void ZvEchoPanel::RegisterBuilders(ZvWidgetFactory& factory) {
   _factory = factory.Self();
@@ -202,6 +219,7 @@ void ZvEchoPanel::SyncEchoViews() {
 
 void ZvEchoPanel::ClearForRebuild() {
   _full->ClearForRebuild();
+  _keyboardsBuilt.clear();
   _echoUsed.clear();
   _echoOfWidget.clear();
 }
@@ -215,6 +233,7 @@ void ZvEchoPanel::Destroy(const std::set<ZvEcho*>& gone) {
 }
 
 void ZvEchoPanel::SweepAfterRebuild() {
+  std::erase_if(_keyboards, [this](const auto& kb) { return !_keyboardsBuilt.contains(kb.first); });
   std::set<ZvEcho*> gone;
   for (const auto& e : _echoPool)
     if (!_echoUsed.contains(e.get())) gone.insert(e.get());
@@ -224,6 +243,12 @@ void ZvEchoPanel::SweepAfterRebuild() {
 void ZvEchoPanel::LeaveFullScreenOf(const std::vector<std::string>& closingIds) { _full->LeaveIfAmong(closingIds); }
 
 void ZvEchoPanel::SweepOnPopupClose(const std::vector<std::string>& closedIds) {
+  for (const std::string& id : closedIds) {
+    // The same id may still be built on the page under the popup.
+    if (ZvWidgetFactory* f = Factory(); f && f->Table().Find(id)) continue;
+    _keyboards.erase(id);
+    _keyboardsBuilt.erase(id);
+  }
   std::set<ZvEcho*> candidates;
   for (const std::string& id : closedIds) {
     auto it = _echoOfWidget.find(id);
@@ -237,6 +262,7 @@ void ZvEchoPanel::SweepOnPopupClose(const std::vector<std::string>& closedIds) {
 
 void ZvEchoPanel::StopStreams() {
   _full->ClearForRebuild();
+  _keyboards.clear();
   for (const auto& e : _echoPool) e->StopStream();
   _echoOfWidget.clear();
   _echoUsed.clear();
@@ -245,6 +271,10 @@ void ZvEchoPanel::StopStreams() {
 
 void ZvEchoPanel::FrameStep() {
   for (const auto& e : _echoPool) e->Frame();
+  const double now = _canvas.FrameTime();
+  const double ms = _lastFrameAt < 0 ? 0 : (now - _lastFrameAt) * 1000.0;
+  _lastFrameAt = now;
+  for (const auto& [id, kb] : _keyboards) kb->Update(ms);
 }
 
 ZvEchoFrameStats ZvEchoPanel::TakeFrameStats() {

@@ -24,6 +24,7 @@ class WidgetUI;
 class ZvEcho;
 class ZvEchoFullScreen;
 class ZvEchoShell;
+class ZvKeyboard;
 struct ZvPanelState;
 struct ZvWidget;
 
@@ -90,6 +91,9 @@ class ZvEchoPanel : public ZvEchoViews, public ZvKeyboardLink {
   ZvWidgetFactory* Factory() const { return _factory.Get(); }
   const std::vector<std::unique_ptr<ZvEcho>>& Pool() const { return _echoPool; }
   const std::map<std::string, ZvEcho*, std::less<>>& EchoOfWidget() const { return _echoOfWidget; }
+  // The keyboard bridge of a built "keyboard" button, made with its first build; none otherwise.
+  ZvKeyboard* KeyboardOf(const std::string& ctrlId) const;
+  ZvKeyboard& EnsureKeyboard(const WidgetUI& button);
   Handle Self() const { return _self.Handle(); }
 
  private:
@@ -104,5 +108,9 @@ class ZvEchoPanel : public ZvEchoViews, public ZvKeyboardLink {
   std::map<std::string, ZvEcho*, std::less<>> _echoOfWidget;
   std::set<ZvEcho*> _echoUsed;
   std::unique_ptr<ZvEchoFullScreen> _full;
+  // One bridge per "keyboard" button id; those whose button is gone with a build or a popup go.
+  std::map<std::string, std::unique_ptr<ZvKeyboard>, std::less<>> _keyboards;
+  std::set<std::string> _keyboardsBuilt;
+  double _lastFrameAt = -1;
   ZvSelf<ZvEchoPanel> _self{this};
 };
