@@ -115,6 +115,32 @@ class EchoViewsTest(unittest.TestCase):
         rc, log = panel.stop()
         self.assertEqual(rc, 0, log)
 
+    def test_keyboard_types_deletes_and_returns(self):
+        extra = [{"id": "kb", "type": "keyboard", "echoWidget": "ev", "x": 1000, "y": 700, "w": 100, "h": 100,
+                  "z": 1}]
+
+        def at(ms):
+            return int(ms * harness.TIME_SCALE)
+
+        script = tap(8000, 1050, 750) + [
+            {"at": at(9000), "type": "keydown", "key": "h"}, {"at": at(9050), "type": "keyup", "key": "h"},
+            {"at": at(9300), "type": "commit", "text": "你好"},
+            {"at": at(9600), "type": "keydown", "key": "Backspace"},
+            {"at": at(9650), "type": "keyup", "key": "Backspace"},
+            {"at": at(9900), "type": "keydown", "key": "Return"}, {"at": at(9950), "type": "keyup", "key": "Return"}]
+        panel, agent = self.start(extra, script)
+        typed = ['{"t":"input","type":"text","s":"h"}', '{"t":"input","type":"text","s":"你好"}',
+                 '{"t":"input","type":"key","vk":8,"down":true}', '{"t":"input","type":"key","vk":8,"down":false}',
+                 '{"t":"input","type":"key","vk":13,"down":true}', '{"t":"input","type":"key","vk":13,"down":false}']
+
+        def keys():
+            return [t for _, _, t in echo_lines(agent) if '"type":"text"' in t or '"type":"key"' in t]
+        self.assertTrue(harness.wait_until(lambda: len(keys()) >= len(typed), LONG), panel.log())
+        self.assertEqual(keys(), typed)
+        self.assertTrue(panel.wait_log("键盘弹出", LONG), panel.log())
+        rc, log = panel.stop()
+        self.assertEqual(rc, 0, log)
+
     def test_echo_req_answers(self):
         panel, agent = self.start([], [])
         self.assertTrue(harness.wait_until(lambda: agent.lines("LINK ready"), LONG), panel.log())
