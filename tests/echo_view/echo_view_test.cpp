@@ -4,10 +4,12 @@
 
 #include "echo/view/ZvEchoButtons.h"
 #include "echo/view/ZvEchoFullScreen.h"
+#include "echo/view/ZvKeyboard.h"
 #include "echo_view/EchoViewFixture.h"
 #include "panel/kit/ZvSkin.h"
 #include "platform/ui/UiAlphaGroup.h"
 #include "platform/ui/UiButton.h"
+#include "platform/ui/UiDesktopKeyboard.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRawImage.h"
 
@@ -470,6 +472,25 @@ TEST_F(EchoViewTest, ClosingAPopupLeavesFullScreenWhileItsViewStillExists) {
   EXPECT_TRUE(Logged("回显全屏: 关（parent=Content"));
   EXPECT_EQ(Echo("pev"), nullptr);
   EXPECT_TRUE(panel->Pool().empty());
+}
+
+TEST_F(EchoViewTest, EachKeyboardButtonHasItsBridgeWhileItIsBuilt) {
+  const std::string kb = R"(,{"id":"kb","type":"keyboard","echoWidget":"ev","x":10,"y":700,"w":80,"h":60,"z":2})";
+  Apply(Page(kView + kb));
+  ZvKeyboard* bridge = panel->KeyboardOf("kb");
+  ASSERT_TRUE(bridge);
+  EXPECT_EQ(W("kb")->Find("KbdIcon")->ChildCount(), 10);  // the frame, eight keys and the space bar
+  W("kb")->GetComponent<ZvKeyboardButton>()->Click();
+  EXPECT_TRUE(bridge->IsOpen());
+  EXPECT_TRUE(canvas->SoftKeyboard().IsActive());
+  EXPECT_TRUE(Logged("键盘控件: 建立输入通道（被控端 pc1）"));
+  Frame();
+  parts->Pages().RebuildPage();
+  EXPECT_EQ(panel->KeyboardOf("kb"), bridge);
+  // A page without the button: its bridge goes and the keyboard closes.
+  Apply(Page(kView));
+  EXPECT_EQ(panel->KeyboardOf("kb"), nullptr);
+  EXPECT_FALSE(canvas->SoftKeyboard().IsActive());
 }
 
 TEST(EchoPerfTick, CountersAreReadOnlyForTheFiveSecondLine) {
