@@ -7,6 +7,7 @@
 #include "echo/view/ZvKeyboard.h"
 #include "echo_view/EchoViewFixture.h"
 #include "panel/kit/ZvSkin.h"
+#include "platform/gfx/Texture.h"
 #include "platform/ui/UiAlphaGroup.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiDesktopKeyboard.h"
@@ -148,6 +149,26 @@ TEST_F(EchoLiveTest, GestureScriptsSendExactMessages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(InputsOf(c.script, c.expect.size()), c.expect);
+  }
+}
+
+TEST_F(EchoLiveTest, ANewPictureRepaintsOnlyItsRectangle) {
+  Connect(Page(kView + R"(,{"id":"lbl","type":"label","x":1200,"y":900,"w":400,"h":80,"z":1,"style":{"text":"x"}})"));
+  streaming = false;
+  ASSERT_TRUE(canvas->Render());
+  auto* img = Echo("ev")->ImageObject()->GetComponent<platform::UiRawImage>();
+  const std::shared_ptr<platform::Texture> tex = img->GetTexture();
+  const uint64_t version = tex->Version();
+  ASSERT_TRUE(server.SendFrame(0, 2, jpegmaker::Make(160, 100, 60, 7)));
+  ASSERT_TRUE(FramesUntil([&] { return tex->Version() != version; }));
+  EXPECT_EQ(img->GetTexture(), tex);  // the same texture, its pixels traded
+  ASSERT_TRUE(canvas->Render());
+  EXPECT_FALSE(canvas->LastPaintWasFull());
+  for (const platform::UiPixelRect& r : canvas->LastPaintedRegion()) {
+    EXPECT_GE(r.x, 99);
+    EXPECT_GE(r.y, 99);
+    EXPECT_LE(r.x + r.width, 901);
+    EXPECT_LE(r.y + r.height, 601);
   }
 }
 
