@@ -40,7 +40,10 @@ void ZvEcho::Register(WidgetUI& view) {
 
   const std::string src = _panel.EchoClientOf(*view.def);
   const bool changed = _wantSrc.empty() || _wantSrc != src;
-  if (changed) StopStream();
+  if (changed) {
+    StopStream();
+    _hasPicture = false;  // a picture of another source is never shown again
+  }
   _wantSrc = src;
   _def = view.def;
   _monitor = std::max(view.def->echoMonitor, 0);
