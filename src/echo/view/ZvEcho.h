@@ -119,9 +119,10 @@ class ZvEcho {
 
   void UpdateGestures(double now);
   void ScanTouches();
-  void PinchStep(double now);
+  void PinchStep();
   void ZoomPinchStep();
-  void WheelSteps(float dy, platform::Vec2 at, bool logAll);
+  // One wheel step for a finger movement of dy (screen pixels, y up).
+  void WheelStep(float dy, platform::Vec2 at);
   void LogWheel(int delta);
   platform::Vec2 NormOrCentre(platform::Vec2 screen) const;
   double Now() const;

@@ -79,10 +79,10 @@ void ZvEcho::UpdateGestures(double now) {
     return;
   }
   if (_pressed && _mode == Gesture::None && !_pinchActive && now - _pressTime >= kLongPress) _mode = Gesture::LongReady;
-  PinchStep(now);
+  PinchStep();
 }
 
-void ZvEcho::PinchStep(double) {
+void ZvEcho::PinchStep() {
   if (_liveTouches < 2) {
     if (_pinchActive) {
       _pinchActive = false;
@@ -124,7 +124,7 @@ void ZvEcho::LogWheel(int delta) {
   ZvLog::I("回显手势: 普通滚轮 delta={0}（单指滚动，非缩放）", delta);
 }
 
-void ZvEcho::WheelSteps(float dy, Vec2 at, bool) {
+void ZvEcho::WheelStep(float dy, Vec2 at) {
   // Screen y grows upwards: a finger moving up scrolls the page down (delta -1).
   const int delta = dy > 0 ? -1 : 1;
   SendInputMsg("wheel", at.x, at.y, delta, false);
@@ -196,7 +196,7 @@ void ZvEcho::OnDrag(const platform::UiPointerEvent& e) {
       _scrollLastY = e.position.y;
       while (std::fabs(_scrollAcc) >= kScrollStepPx) {
         const float step = _scrollAcc > 0 ? kScrollStepPx : -kScrollStepPx;
-        WheelSteps(step, *n, false);
+        WheelStep(step, *n);
         _scrollAcc -= step;
       }
       return;
@@ -231,7 +231,7 @@ void ZvEcho::OnPointerUp(const platform::UiPointerEvent& e) {
     if (_multiTouch || !n) return;
     const float dy = e.position.y - _scrollLastY;
     const int steps = int(std::floor(std::fabs(dy) / kScrollStepPx));
-    for (int i = 0; i < steps; ++i) WheelSteps(dy, *n, true);
+    for (int i = 0; i < steps; ++i) WheelStep(dy, *n);
     return;
   }
   if (_multiTouch) {
