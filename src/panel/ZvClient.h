@@ -89,7 +89,7 @@ class ZvClient {
   std::unique_ptr<ZvPanelHostAdapter> _hostCalls;
   std::unique_ptr<ZvEchoShellAdapter> _echoShell;
   std::unique_ptr<ZvEchoViews> _echo;
-  ZvEchoPanel* _echoPanel = nullptr;  // _echo
+  ZvEchoPanel* _echoPanel = nullptr;  // the object _echo holds
   std::unique_ptr<ZvMediaViews> _media;
   std::unique_ptr<ZvPanelParts> _parts;
   std::unique_ptr<ZvEmptyState> _empty;

@@ -1,5 +1,5 @@
-// The echo views as pages, popups, tab bars and the frame loop call them; do-nothing until the
-// echo view code plugs in. UI thread only.
+// The echo views as pages, popups, tab bars and the frame loop call them; the do-nothing form
+// serves parts and tests that run without them. UI thread only.
 #pragma once
 
 #include <cstdint>
