@@ -331,6 +331,26 @@ TEST_F(EchoViewTest, AViewWithoutEndpointAsksEveryTwoSecondsAndLogsThreeTimes) {
   EXPECT_TRUE(shell.resolves.empty());
 }
 
+TEST_F(EchoViewTest, AHiddenViewWithoutConnectionStopsAndRestartsWhenShown) {
+  shell.endpoints["pc1"] = ZvEchoEndpoint{"127.0.0.1", 1, "PC1", true, true, ""};  // nothing listens
+  Apply(Page(kView));
+  Frames(0.1);
+  ZvEcho& e = *Echo("ev");
+  ASSERT_TRUE(e.Ready());
+  W("ev")->SetActive(false);
+  panel->SyncEchoViews();
+  EXPECT_FALSE(e.Ready());
+  EXPECT_TRUE(Logged("回显：控件不可见 ⇒ 停流（ev）"));
+  shell.resolves.clear();
+  Frames(3);  // hidden: no frame step, no requests
+  EXPECT_TRUE(shell.resolves.empty());
+  W("ev")->SetActive(true);
+  panel->SyncEchoViews();
+  EXPECT_TRUE(Logged("回显：控件重新可见 ⇒ 自动恢复（ev）"));
+  Frame();
+  EXPECT_TRUE(e.Ready());
+}
+
 TEST_F(EchoViewTest, ThePoolKeepsStreamsOfUnchangedSourcesAcrossBuilds) {
   const std::string two = kView + R"(,{"id":"ev2","type":"echoview","x":1000,"y":100,"w":800,"h":500,"z":1,
                                        "echoClient":"pc2"})";
