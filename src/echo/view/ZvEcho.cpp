@@ -260,7 +260,7 @@ void ZvEcho::ShowPicture() {
     _tex = platform::Texture::Filled(2, 2, Color::Clear());
     if (!_tex) return;
   }
-  if (!_stream.TakePicture(*_tex)) return;
+  if (!_stream.TakePicture(*_tex, &_pictureByteAt)) return;
   _hasPicture = true;
   if (img->GetTexture() != _tex) img->SetTexture(_tex);
   // The pixels changed in place: only the picture's rectangle repaints.

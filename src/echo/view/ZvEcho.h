@@ -103,6 +103,8 @@ class ZvEcho {
   platform::UiObject* ImageObject() const { return _imgRt.Get(); }
   platform::UiObject* HintObject() const { return _hint.Get(); }
   bool Paused() const { return _paused; }
+  // When the last byte of the picture on show was read (ZvEchoStream::SteadySeconds).
+  double PictureByteAt() const { return _pictureByteAt; }
 
   using Handle = ZvHandle<ZvEcho>;
   Handle Self() const { return _self.Handle(); }
@@ -141,6 +143,7 @@ class ZvEcho {
   platform::UiRef<platform::UiObject> _hint;
   std::shared_ptr<platform::Texture> _tex;
   bool _hasPicture = false;  // _tex holds a decoded picture
+  double _pictureByteAt = 0;
   bool _paused = false;
   double _reqTryAt = -99;
   int _reReq = 0;
