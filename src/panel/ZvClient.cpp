@@ -7,6 +7,7 @@
 #include "host/ZvMediaBridge.h"
 #include "host/ZvProto.h"
 #include "host/ZvSoundPlayer.h"
+#include "media/view/ZvThumbs.h"
 #include "media/view/ZvVxPanels.h"
 #include "model/ZvLog.h"
 #include "model/ZvProject.h"
@@ -57,6 +58,9 @@ ZvClient::ZvClient(platform::UiCanvas& canvas, platform::Scheduler& pool)
   _parts = std::make_unique<ZvPanelParts>(_canvas, _state, *_hostCalls, *_echo, *_media, _diag);
   vx.RegisterBuilders(_parts->Widgets());
   _echoPanel->RegisterBuilders(_parts->Widgets());
+  _thumbs = std::make_shared<ZvThumbs>(pool);
+  vx.SetThumbs(_thumbs);
+  vx.SetThumbMarks(_thumbs);
   WireHostCallbacks();
 }
 
@@ -100,8 +104,8 @@ void ZvClient::WireHostCallbacks() {
   };
   h.onStatus = [this](const std::string& text) { statusText = text; };
   h.onToast = [this](const std::string& text) { Toast(text, 3); };
-  h.onMediaList = [](const std::string&) {};
-  h.onMediaQuery = [](const std::string&, bool) {};
+  h.onMediaList = [this](const std::string& gid) { _media->OnMediaList(gid); };
+  h.onMediaQuery = [this](const std::string& tid, bool manual) { _media->OnMediaQuery(tid, manual); };
   h.onEchoChanged = [this](const std::string& id) { _echoPanel->OnEchoChanged(id); };
   // Asked on the thread that runs a "send"; the slider maxima have their own lock.
   h.onGetMaxValue = [this](const std::string& id, float designMax) { return Widgets().MaxValueOf(id, designMax); };

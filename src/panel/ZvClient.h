@@ -26,6 +26,7 @@ class ZvPages;
 class ZvPopups;
 class ZvScrollBoxes;
 class ZvTabBars;
+class ZvThumbs;
 class ZvToast;
 class ZvWidgetFactory;
 struct ZvProject;
@@ -91,6 +92,8 @@ class ZvClient {
   std::unique_ptr<ZvEchoViews> _echo;
   ZvEchoPanel* _echoPanel = nullptr;  // the object _echo holds
   std::unique_ptr<ZvMediaViews> _media;
+  // The thumbnail pipeline of the library cards and media grids; pumped by the media views.
+  std::shared_ptr<ZvThumbs> _thumbs;
   std::unique_ptr<ZvPanelParts> _parts;
   std::unique_ptr<ZvEmptyState> _empty;
   std::unique_ptr<ZvToast> _toast;
