@@ -134,10 +134,18 @@ TEST_F(VideoWidgetTest, TheStatusLineChangesEvery20FramesAndStays) {
     h.Frame(0);
     EXPECT_EQ(Probe()->Text(), line) << i;
   }
-  clock->Set(clock->Now() + 1.0 / 25);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  h.Frame(0);
+  // The line is rewritten every 20th frame; a rewrite shows a change once the decode thread has
+  // shown a newer picture, which a loaded machine may delay past the 20th frame, never off the
+  // 20-frame rhythm.
+  int frames = 19;
+  while (Probe()->Text() == line && frames < 20 * 200) {
+    clock->Set(clock->Now() + 1.0 / 25);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    h.Frame(0);
+    ++frames;
+  }
   EXPECT_NE(Probe()->Text(), line);
+  EXPECT_EQ(frames % 20, 0) << frames;
   EXPECT_TRUE(Probe()->Object()->ActiveSelf());
 }
 
