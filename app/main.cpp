@@ -76,10 +76,12 @@ int main(int argc, char** argv) {
   uiOptions.frameRateHz = 60;
   platform::UiApp app(uiOptions);
   if (script) app.PlayInput(std::move(*script));
+  // Before the panel opens its ports: a peer that sees them may stop the panel at once, and the
+  // signal then waits in the pipe until the frame loop runs.
+  platform::InstallQuitSignals([&app] { app.Stop(0); });
 
   ZvClient& client = ZvBootstrap::Boot(app);
   client.BeforeFirstFrame();
-  platform::InstallQuitSignals([&app] { app.Stop(0); });
   if (options->exitAfter >= 0) {
     const double stopAt = platform::GetClock().RealTime() + options->exitAfter;
     auto frame = app.onFrame;
