@@ -31,7 +31,8 @@ std::vector<std::string> ZvBindWaits::TakeExpired(int64_t nowMs) {
   std::lock_guard lock(_bindLock);
   std::vector<std::pair<uint64_t, ZvBindWait>> due;
   while (!_byDeadline.empty() && std::get<0>(*_byDeadline.begin()) <= nowMs) {
-    auto [deadline, order, target] = *_byDeadline.begin();
+    const uint64_t order = std::get<1>(*_byDeadline.begin());
+    const std::string target = std::get<2>(*_byDeadline.begin());
     _byDeadline.erase(_byDeadline.begin());
     auto t = _byTarget.find(target);
     if (t == _byTarget.end()) continue;
