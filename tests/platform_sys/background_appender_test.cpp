@@ -96,7 +96,7 @@ TEST_F(BackgroundAppenderTest, TextPastTheQueueCapIsDroppedNotHeld) {
   std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   a.Flush();
   EXPECT_EQ(got, "held\n");
-  // At most the cap was queued behind the held text; the rest was dropped.
+  // The held text and what was queued behind it stayed within the cap; the rest was dropped.
   EXPECT_LE(platform::FileSize(Path("big.txt")), static_cast<int64_t>(BackgroundAppender::kQueueCapBytes));
   EXPECT_GE(platform::FileSize(Path("big.txt")), static_cast<int64_t>(3 * big.size()));
 }

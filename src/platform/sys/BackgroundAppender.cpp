@@ -50,7 +50,8 @@ void BackgroundAppender::Loop() {
     if (_queue.empty()) return;  // stopping, and everything is written
     std::deque<Item> batch;
     batch.swap(_queue);
-    _queuedBytes = 0;
+    // The batch counts against the cap until it is written: what is held never passes the cap.
+    const size_t batchBytes = _queuedBytes;
     const uint64_t dropped = std::exchange(_dropped, 0);
     _busy = true;
     lock.unlock();
@@ -64,7 +65,9 @@ void BackgroundAppender::Loop() {
       PlatformLog(LogLevel::Error, "background append: a write failed");
     }
 
+    batch.clear();
     lock.lock();
+    _queuedBytes -= batchBytes;
     _busy = false;
     _progress.notify_all();
   }

@@ -14,7 +14,7 @@ namespace platform {
 
 class BackgroundAppender {
  public:
-  // Text queued and not yet written, over all files, is kept below this; past it further text is
+  // Text queued or being written, over all files, is kept below this; past it further text is
   // dropped (and the count logged once the appender has caught up) rather than held in memory.
   static constexpr size_t kQueueCapBytes = size_t{1} << 20;
 
