@@ -90,6 +90,7 @@ class ZvEchoFrames {
   bool PictureShown() const { return _gotFrame.load(); }
   void SetPictureShown(bool shown) { _gotFrame.store(shown); }
   void SetKeyboardBusy(bool busy) { _kbdBusy.store(busy); }
+  bool KeyboardBusy() const { return _kbdBusy.load(); }
   bool Pooling() const { return _pool.Pooling(); }
   const ZvJpegPool& Pool() const { return _pool; }
 

@@ -197,6 +197,7 @@ void ZvEchoStream::ClearNewest() { _frames->ClearNewest(); }
 bool ZvEchoStream::PictureShown() const { return _frames->PictureShown(); }
 void ZvEchoStream::SetPictureShown(bool shown) { _frames->SetPictureShown(shown); }
 void ZvEchoStream::SetKeyboardBusy(bool busy) { _frames->SetKeyboardBusy(busy); }
+bool ZvEchoStream::KeyboardBusy() const { return _frames->KeyboardBusy(); }
 int ZvEchoStream::StatRx() { return _frames->StatRx(); }
 int ZvEchoStream::StatDecode() { return _frames->StatDecode(); }
 int ZvEchoStream::StatSkip() { return _frames->StatSkip(); }

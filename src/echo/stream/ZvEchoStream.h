@@ -101,6 +101,7 @@ class ZvEchoStream {
   void SetPictureShown(bool shown);
   // The keyboard bridge is open: the skip rule's threshold is lower.
   void SetKeyboardBusy(bool busy);
+  bool KeyboardBusy() const;
 
   // Frames received, decoded (handed to the view) and skipped since the last read; each read
   // resets its counter.

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -52,6 +53,27 @@ UiKeyEvent KeyFrom(const QKeyEvent* e) {
       break;
   }
   return k;
+}
+
+Qt::InputMethodHints HintsOf(const UiKeyboardOptions& o) {
+  Qt::InputMethodHints h;
+  if (!o.autocorrection) h |= Qt::ImhNoPredictiveText;
+  if (o.multiline) h |= Qt::ImhMultiLine;
+  if (o.secure) h |= Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoAutoUppercase;
+  return h;
+}
+
+// The system input method follows the soft keyboard: on while it is open, its composition
+// dropped when it closes or is opened anew.
+void FollowKeyboard(bool open) {
+  QInputMethod* im = QGuiApplication::inputMethod();
+  if (!im) return;
+  im->reset();
+  im->update(Qt::ImQueryAll);
+  if (open)
+    im->show();
+  else
+    im->hide();
 }
 }  // namespace
 
@@ -155,6 +177,10 @@ class UiApp::Window : public QRasterWindow {
     e->accept();
   }
   bool event(QEvent* e) override {
+    if (e->type() == QEvent::InputMethodQuery) {
+      InputMethodQuery(static_cast<QInputMethodQueryEvent*>(e));
+      return true;
+    }
     if (e->type() == QEvent::InputMethod) {
       InputMethod(static_cast<QInputMethodEvent*>(e));
       return true;
@@ -167,6 +193,20 @@ class UiApp::Window : public QRasterWindow {
   }
 
  private:
+  // The window is its own focus object: it takes input-method text only while the soft
+  // keyboard is open.
+  void InputMethodQuery(QInputMethodQueryEvent* e) {
+    const UiDesktopKeyboard& kb = _app.Canvas().SoftKeyboard();
+    const Qt::InputMethodQueries q = e->queries();
+    if (q & Qt::ImEnabled) e->setValue(Qt::ImEnabled, kb.IsActive());
+    if (kb.IsActive()) {
+      if (q & Qt::ImHints) e->setValue(Qt::ImHints, int(HintsOf(kb.Options())));
+      if (q & Qt::ImSurroundingText) e->setValue(Qt::ImSurroundingText, QString::fromStdString(kb.Text()));
+      if (q & Qt::ImCursorPosition) e->setValue(Qt::ImCursorPosition, qlonglong(kb.Caret()));
+      if (q & Qt::ImAnchorPosition) e->setValue(Qt::ImAnchorPosition, qlonglong(kb.Caret()));
+    }
+    e->accept();
+  }
   void Pointer(UiInputEvent::Type type, int id, QPointF p) {
     UiInputEvent ev;
     ev.type = type;
@@ -208,6 +248,7 @@ UiApp::UiApp(UiAppOptions options) : _frameRateHz(options.frameRateHz > 0 ? opti
       _window->showFullScreen();
     else
       _window->show();
+    _canvas->SoftKeyboard().onOpenChanged = FollowKeyboard;
   }
   _timer = std::make_unique<QTimer>();
   _timer->setTimerType(Qt::PreciseTimer);
@@ -217,6 +258,8 @@ UiApp::UiApp(UiAppOptions options) : _frameRateHz(options.frameRateHz > 0 ? opti
 
 UiApp::~UiApp() {
   _timer.reset();
+  // The tree may still close the keyboard while it is freed; the window is gone by then.
+  _canvas->SoftKeyboard().onOpenChanged = nullptr;
   _window.reset();
   _canvas.reset();
 }

@@ -104,6 +104,7 @@ void UiCanvas::Tick(double frameTime, double realTime) {
   _routines.Run(_frame, frameTime, realTime);
   if (_changed) UpdateLayout();
   FreeDestroyed();
+  _keyboard.EndFrame();
 }
 
 void UiCanvas::RegisterLayout(UiContentLayout* layout) {
@@ -243,6 +244,7 @@ void UiCanvas::SetSelectedObject(UiObject* object) {
 
 void UiCanvas::Key(const UiKeyEvent& event) {
   ZV_ASSERT_UI_THREAD();
+  if (_keyboard.HandleKey(event)) return;
   if (event.key == UiKey::Back && event.down && onBack) {
     auto fn = onBack;
     fn();
@@ -255,6 +257,7 @@ void UiCanvas::Key(const UiKeyEvent& event) {
 
 void UiCanvas::InputMethod(const UiImeEvent& event) {
   ZV_ASSERT_UI_THREAD();
+  if (_keyboard.HandleInputMethod(event)) return;
   if (onInputMethod) {
     auto fn = onInputMethod;
     fn(event);

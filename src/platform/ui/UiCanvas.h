@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/UiDesktopKeyboard.h"
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiRoutines.h"
 #include "platform/ui/UiTypes.h"
@@ -103,13 +104,17 @@ class UiCanvas {
   // Tells the old and new object's controls; nullptr clears the selection.
   void SetSelectedObject(UiObject* object);
 
-  // Keys, presses and releases: pressing Back also calls onBack.
+  // Keys, presses and releases: pressing Back also calls onBack. While the soft keyboard is
+  // open every key goes to it instead (Back closes it).
   void Key(const UiKeyEvent& event);
   std::function<void()> onBack;
   std::function<void(const UiKeyEvent&)> onKey;
-  // Input-method text for whoever edits text (the soft keyboard).
+  // Input-method text: the soft keyboard's while it is open, else onInputMethod's.
   void InputMethod(const UiImeEvent& event);
   std::function<void(const UiImeEvent&)> onInputMethod;
+  // The soft keyboard of this canvas; it outlives every object of the tree. Its frame edges
+  // end with each Tick.
+  UiDesktopKeyboard& SoftKeyboard() { return _keyboard; }
 
   UiRoutines& Routines() { return _routines; }
   TintCache& Tints() { return *_tints; }
@@ -126,6 +131,7 @@ class UiCanvas {
   void FreeDestroyed();
 
  private:
+  UiDesktopKeyboard _keyboard;
   std::unique_ptr<UiObject> _root;
   UiRef<UiObject> _selected;
   int _screenW, _screenH;
