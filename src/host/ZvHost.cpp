@@ -350,6 +350,16 @@ std::shared_ptr<const ZvWidget> ZvHost::FindWidgetById(const std::string& widget
   return w ? std::shared_ptr<const ZvWidget>(project, w) : nullptr;
 }
 
+void ZvHost::RequestMediaForPage() { _media->RequestMediaForPage(); }
+
+std::shared_ptr<const std::vector<std::string>> ZvHost::MediaOf(const std::string& widgetId) const {
+  return _media->MediaOf(widgetId);
+}
+
+void ZvHost::SendMedia(const std::string& widgetId, const std::string& mediaName) {
+  _media->SendMedia(widgetId, mediaName);
+}
+
 std::shared_ptr<const ZvHost::ActionList> ZvHost::ClickActionsOf(const std::string& pageId,
                                                                  const std::string& widgetId) const {
   auto project = Project();

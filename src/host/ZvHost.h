@@ -185,6 +185,11 @@ class ZvHost {
   void PlayWidgetSound(const ZvWidget* widget);
   std::shared_ptr<const ZvWidget> FirstVxPlayer() const;
   int VxWinOf(const ZvWidget* player) const;
+  // Media grids: the current page's list queries after it was shown (UI thread), the list stored
+  // for a grid widget (any thread; none before its first reply), a cell tap (UI thread).
+  void RequestMediaForPage();
+  std::shared_ptr<const std::vector<std::string>> MediaOf(const std::string& widgetId) const;
+  void SendMedia(const std::string& widgetId, const std::string& mediaName);
   // Echo endpoint of a target. UI thread and link readers.
   EchoEndpoint ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps);
 

@@ -1,11 +1,13 @@
-// The run host's media-player commands: each a background task with 3000 ms exchanges whose
-// outcome is not reported; the panel learns the new state from its next poll.
+// The run host's media seam: media-player commands, each a background task with 3000 ms exchanges
+// whose outcome is not reported (the panel learns the new state from its next poll), and the
+// media lists of the grids.
 #include "host/ZvMediaBridge.h"
 
 #include <exception>
 
 #include "host/ZvHost.h"
 #include "host/ZvHostLife.h"
+#include "host/ZvMediaLists.h"
 #include "host/ZvMediaSeam.h"
 #include "media/stream/ZvHttp.h"
 #include "media/stream/ZvVxRequests.h"
@@ -31,9 +33,10 @@ double NumberOf(const Json& o, const char* key) {
   return it != o.end() && it->is_number() ? it->get<double>() : 0.0;
 }
 
-class MediaSeam : public ZvNullMediaSeam {
+class MediaSeam : public ZvMediaSeam {
  public:
-  MediaSeam(std::shared_ptr<ZvHostLife> life, platform::Scheduler& pool) : _life(std::move(life)), _pool(pool) {}
+  MediaSeam(std::shared_ptr<ZvHostLife> life, platform::Scheduler& pool)
+      : _life(life), _pool(pool), _lists(life, pool) {}
 
   std::string VxBaseUrlOf(const ZvWidget& player) override {
     auto lease = _life->Enter();
@@ -66,6 +69,18 @@ class MediaSeam : public ZvNullMediaSeam {
 
   void QzCommandTask(const std::string& baseUrl, bool seek, const std::string& command, double pct) override {
     QzTask(baseUrl, seek, command, pct);
+  }
+
+  void NotifyMediaQuery(const std::string& targetId, bool manual) override {
+    _lists.NotifyMediaQuery(targetId, manual);
+  }
+  void ApplyMediaList(const std::string& targetId, const std::string& text, const std::string& bytes) override {
+    _lists.ApplyMediaList(targetId, text, bytes);
+  }
+  void RequestMediaForPage() override { _lists.RequestMediaForPage(); }
+  ZvMediaList MediaOf(const std::string& widgetId) override { return _lists.MediaOf(widgetId); }
+  void SendMedia(const std::string& widgetId, const std::string& mediaName) override {
+    _lists.SendMedia(widgetId, mediaName);
   }
 
  private:
@@ -108,6 +123,7 @@ class MediaSeam : public ZvNullMediaSeam {
 
   std::shared_ptr<ZvHostLife> _life;
   platform::Scheduler& _pool;
+  ZvMediaLists _lists;
 };
 
 }  // namespace

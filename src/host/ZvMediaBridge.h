@@ -1,5 +1,5 @@
-// Plugs the media-player commands into the run host: base addresses over the host's project, the
-// name fallback, and the Vexlo and Qzora command tasks over the media-server requests.
+// Plugs the media code into the run host: the media-player commands (base addresses, the name
+// fallback, the Vexlo and Qzora command tasks) and the media lists of the grids.
 #pragma once
 
 #include <memory>
@@ -7,5 +7,5 @@
 class ZvHost;
 class ZvMediaSeam;
 
-// Makes the media seam for this host; the media-list and echo operations stay do-nothing.
+// Makes the media seam for this host.
 std::shared_ptr<ZvMediaSeam> MakeMediaBridge(ZvHost& host);

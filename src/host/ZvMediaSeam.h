@@ -1,9 +1,15 @@
-// The media-server operations the action engine calls; do-nothing until the media code plugs in.
+// The media-server operations of the run host: what the action engine and the panel's media grids
+// call; do-nothing until the media code plugs in.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 struct ZvWidget;
+
+// The names one media-list reply gave; shared by every grid of its target, never changed.
+using ZvMediaList = std::shared_ptr<const std::vector<std::string>>;
 
 class ZvMediaSeam {
  public:
@@ -20,8 +26,14 @@ class ZvMediaSeam {
   virtual void QzCommandTask(const std::string& baseUrl, bool seek, const std::string& command, double pct) = 0;
   // A media-list query of the target is about to go out.
   virtual void NotifyMediaQuery(const std::string& targetId, bool manual) = 0;
-  // Stores a media-list reply of the target.
+  // Stores a media-list reply of the target. Worker thread.
   virtual void ApplyMediaList(const std::string& targetId, const std::string& text, const std::string& bytes) = 0;
+  // The page on screen was shown: each of its media grids asks its server for the list. UI thread.
+  virtual void RequestMediaForPage() = 0;
+  // The list last stored for a grid widget; none before its first reply. Any thread.
+  virtual ZvMediaList MediaOf(const std::string& widgetId) = 0;
+  // A grid cell was tapped: the name goes to the grid's server as a "send". UI thread.
+  virtual void SendMedia(const std::string& widgetId, const std::string& mediaName) = 0;
 };
 
 class ZvNullMediaSeam : public ZvMediaSeam {
@@ -32,4 +44,7 @@ class ZvNullMediaSeam : public ZvMediaSeam {
   void QzCommandTask(const std::string&, bool, const std::string&, double) override {}
   void NotifyMediaQuery(const std::string&, bool) override {}
   void ApplyMediaList(const std::string&, const std::string&, const std::string&) override {}
+  void RequestMediaForPage() override {}
+  ZvMediaList MediaOf(const std::string&) override { return nullptr; }
+  void SendMedia(const std::string&, const std::string&) override {}
 };

@@ -94,8 +94,8 @@ void ZvClient::WireHostCallbacks() {
   };
   h.onStatus = [this](const std::string& text) { statusText = text; };
   h.onToast = [this](const std::string& text) { Toast(text, 3); };
-  h.onMediaList = [](const std::string&) {};
-  h.onMediaQuery = [](const std::string&, bool) {};
+  h.onMediaList = [this](const std::string& gid) { _media->OnMediaList(gid); };
+  h.onMediaQuery = [this](const std::string& tid, bool manual) { _media->OnMediaQuery(tid, manual); };
   h.onEchoChanged = [](const std::string&) {};
   // Asked on the thread that runs a "send"; the slider maxima have their own lock.
   h.onGetMaxValue = [this](const std::string& id, float designMax) { return Widgets().MaxValueOf(id, designMax); };

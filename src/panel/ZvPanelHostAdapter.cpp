@@ -16,3 +16,10 @@ void ZvPanelHostAdapter::NotePopupOpened(const std::string& pageId) { _host.Note
 void ZvPanelHostAdapter::NotePopupClosed(const std::string& pageId) { _host.NotePopupClosed(pageId); }
 std::string ZvPanelHostAdapter::AssetsDir() const { return _host.AssetsDir(); }
 void ZvPanelHostAdapter::DiagRun(const std::string& text) { ZvHost::DiagRun(text); }
+void ZvPanelHostAdapter::RequestMediaForPage() { _host.RequestMediaForPage(); }
+std::shared_ptr<const std::vector<std::string>> ZvPanelHostAdapter::MediaOf(const std::string& gridId) const {
+  return _host.MediaOf(gridId);
+}
+void ZvPanelHostAdapter::SendMedia(const std::string& gridId, const std::string& mediaName) {
+  _host.SendMedia(gridId, mediaName);
+}

@@ -17,6 +17,9 @@ class ZvPanelHostAdapter : public ZvPanelHost {
   void NotePopupClosed(const std::string& pageId) override;
   std::string AssetsDir() const override;
   void DiagRun(const std::string& text) override;
+  void RequestMediaForPage() override;
+  std::shared_ptr<const std::vector<std::string>> MediaOf(const std::string& gridId) const override;
+  void SendMedia(const std::string& gridId, const std::string& mediaName) override;
 
  private:
   ZvHost& _host;

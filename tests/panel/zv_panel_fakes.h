@@ -2,6 +2,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,8 +24,8 @@ inline std::ostream& operator<<(std::ostream& os, const ZvEvent& e) {
 }
 
 // Each call goes to `calls` as "what:arguments"; run-log lines to `diag`, widget events also to
-// `events`. With `forward` set every call but AssetsDir also goes on to that
-// host.
+// `events`. With `forward` set every call but AssetsDir and MediaOf also goes on to that
+// host. MediaOf answers from `media`.
 
 class RecordingPanelHost : public ZvPanelHost {
  public:
@@ -57,8 +59,24 @@ class RecordingPanelHost : public ZvPanelHost {
     diag.push_back(text);
     if (forward) forward->DiagRun(text);
   }
+  void RequestMediaForPage() override {
+    calls.push_back("media");
+    if (forward) forward->RequestMediaForPage();
+  }
+  std::shared_ptr<const std::vector<std::string>> MediaOf(const std::string& gridId) const override {
+    auto it = media.find(gridId);
+    return it == media.end() ? nullptr : it->second;
+  }
+  void SendMedia(const std::string& gridId, const std::string& mediaName) override {
+    calls.push_back("sendMedia:" + gridId + "," + mediaName);
+    if (forward) forward->SendMedia(gridId, mediaName);
+  }
+  void SetMedia(const std::string& gridId, std::vector<std::string> names) {
+    media[gridId] = std::make_shared<const std::vector<std::string>>(std::move(names));
+  }
 
   std::string assetsDir;  // empty: no assets
+  std::map<std::string, std::shared_ptr<const std::vector<std::string>>> media;
   ZvPanelHost* forward = nullptr;
   std::vector<std::string> calls, diag;
   std::vector<ZvEvent> events;
@@ -97,6 +115,10 @@ class RecordingMediaViews : public ZvMediaViews {
   explicit RecordingMediaViews(std::vector<std::string>& calls) : _calls(calls) {}
   void ClearForRebuild() override { Note("mediaClear"); }
   void RequestMediaForPage(const ZvPage& page) override { Note("media:" + page.id); }
+  void OnMediaQuery(const std::string& targetId, bool manual) override {
+    Note("mediaQuery:" + targetId + (manual ? ",manual" : ""));
+  }
+  void OnMediaList(const std::string& gridId) override { Note("mediaList:" + gridId); }
   void EnsureVxPollAll() override { Note("vxPoll"); }
   void PumpThumbs() override { Note("thumbs"); }
   void LabelFollow(WidgetUI& label) override { Note("labelFollow:" + label.Id()); }

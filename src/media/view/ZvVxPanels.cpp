@@ -3,7 +3,9 @@
 
 #include "media/stream/ZvVxBridge.h"
 #include "media/stream/ZvVxRequests.h"
+#include "media/view/ZvMediaGrids.h"
 #include "media/view/ZvThumbLoader.h"
+#include "media/view/ZvThumbMarks.h"
 #include "media/view/ZvVxBoot.h"
 #include "media/view/ZvVxCtlBar.h"
 #include "media/view/ZvVxFollowers.h"
@@ -13,6 +15,7 @@
 #include "model/ZvLog.h"
 #include "model/ZvProject.h"
 #include "panel/kit/WidgetUI.h"
+#include "panel/kit/ZvPanelHost.h"
 #include "panel/kit/ZvPanelState.h"
 #include "platform/sys/Scheduler.h"
 #include "platform/ui/UiCanvas.h"
@@ -31,11 +34,13 @@ ZvVxPanels::ZvVxPanels(platform::UiCanvas& canvas, const ZvPanelState& panel, pl
       _bridge(std::make_unique<ZvVxBridge>(pool, _clock, requestMs)),
       _cmds(std::make_unique<ZvVxCommands>(*_bridge, *this)),
       _thumbs(std::make_shared<ZvNullThumbLoader>()),
+      _marks(std::make_shared<ZvNullThumbMarks>()),
       _library(std::make_unique<ZvVxLibrary>(*this)),
       _boot(std::make_unique<ZvVxBoot>(*this)),
       _polls(std::make_unique<ZvVxPolls>(*this)),
       _ctl(std::make_unique<ZvVxCtlBar>(*this)),
-      _follow(std::make_unique<ZvVxFollowers>(*this)) {
+      _follow(std::make_unique<ZvVxFollowers>(*this)),
+      _grids(std::make_unique<ZvMediaGrids>(*this)) {
   const Handle h = Self();
   _pumpCo = _canvas.Root()->StartRepeating("", platform::UiWait::NextFrame(), [h] {
     if (ZvVxPanels* p = h.Get()) p->PumpCalls();
@@ -61,11 +66,27 @@ void ZvVxPanels::RegisterBuilders(ZvWidgetFactory& factory) {
   factory.RegisterBuilder(ZvWidgetType::VxCtl, [h, &factory](WidgetUI& rec) {
     if (ZvVxPanels* p = h.Get()) p->Ctl().BuildVxCtl(factory, rec);
   });
+  factory.RegisterMediaGrid([h](WidgetUI& rec) {
+    if (ZvVxPanels* p = h.Get()) p->Grids().BuildMediaGrid(rec);
+  });
 }
 
 void ZvVxPanels::SetThumbs(std::shared_ptr<ZvThumbLoader> thumbs) {
   _thumbs = thumbs ? std::move(thumbs) : std::make_shared<ZvNullThumbLoader>();
 }
+
+void ZvVxPanels::SetThumbMarks(std::shared_ptr<ZvThumbMarks> marks) {
+  _marks = marks ? std::move(marks) : std::make_shared<ZvNullThumbMarks>();
+}
+
+void ZvVxPanels::ClearForRebuild() { _grids->Clear(); }
+
+void ZvVxPanels::RequestMediaForPage(const ZvPage&) {
+  if (ZvWidgetFactory* f = Factory()) f->Host().RequestMediaForPage();
+}
+
+void ZvVxPanels::OnMediaQuery(const std::string& targetId, bool manual) { _grids->OnMediaQuery(targetId, manual); }
+void ZvVxPanels::OnMediaList(const std::string& gridId) { _grids->OnMediaList(gridId); }
 
 void ZvVxPanels::EnsureVxPollAll() { _polls->EnsureVxPollAll(); }
 void ZvVxPanels::LabelFollow(WidgetUI& label) { _follow->VxLabelFollow(label); }

@@ -1,5 +1,6 @@
-// The media-player panels on the widget kit: library panels, control bars and followers, their
-// live state, boots, polls and requests. The shell owns it as its media views.
+// The media views on the widget kit: the media-player panels (library panels, control bars and
+// followers, their live state, boots, polls and requests) and the media grids. The shell owns it
+// as its media views.
 #pragma once
 
 #include <atomic>
@@ -23,7 +24,9 @@ class Scheduler;
 class UiCanvas;
 class UiText;
 }  // namespace platform
+class ZvMediaGrids;
 class ZvThumbLoader;
+class ZvThumbMarks;
 class ZvVxBoot;
 class ZvVxBridge;
 class ZvVxCall;
@@ -50,14 +53,20 @@ class ZvVxPanels : public ZvMediaViews, public ZvVxPanelSide {
   ZvVxPanels(const ZvVxPanels&) = delete;
   ZvVxPanels& operator=(const ZvVxPanels&) = delete;
 
-  // The shell hands over its widget builder: "vexlo", "qzora" and "vxctl" get their builders.
+  // The shell hands over its widget builder: "vexlo", "qzora" and "vxctl" get their builders, and
+  // a "group" with mediaGrid its grid.
   void RegisterBuilders(ZvWidgetFactory& factory);
-  // The thumbnail pipeline of the file cards; none loads nothing.
+  // The thumbnail pipeline of the file cards and grid cells; none loads nothing.
   void SetThumbs(std::shared_ptr<ZvThumbLoader> thumbs);
+  // The pipeline's marks that the grids' queries refresh; none does nothing.
+  void SetThumbMarks(std::shared_ptr<ZvThumbMarks> marks);
 
   // The media views.
-  void ClearForRebuild() override {}
-  void RequestMediaForPage(const ZvPage&) override {}
+  void ClearForRebuild() override;
+  // Asks the run host for the lists of the page's grids (the host reads its current page).
+  void RequestMediaForPage(const ZvPage&) override;
+  void OnMediaQuery(const std::string& targetId, bool manual) override;
+  void OnMediaList(const std::string& gridId) override;
   void EnsureVxPollAll() override;
   void PumpThumbs() override {}
   void LabelFollow(WidgetUI& label) override;
@@ -94,6 +103,8 @@ class ZvVxPanels : public ZvMediaViews, public ZvVxPanelSide {
   ZvVxState& State() { return _state; }
   platform::UiCanvas& Canvas() { return _canvas; }
   ZvThumbLoader& Thumbs() { return *_thumbs; }
+  ZvThumbMarks& ThumbMarks() { return *_marks; }
+  ZvMediaGrids& Grids() { return *_grids; }
   ZvVxBoot& Boot() { return *_boot; }
   ZvVxPolls& Polls() { return *_polls; }
   ZvVxLibrary& Library() { return *_library; }
@@ -139,6 +150,7 @@ class ZvVxPanels : public ZvMediaViews, public ZvVxPanelSide {
   std::unique_ptr<ZvVxBridge> _bridge;
   std::unique_ptr<ZvVxCommands> _cmds;
   std::shared_ptr<ZvThumbLoader> _thumbs;
+  std::shared_ptr<ZvThumbMarks> _marks;
   ZvWidgetFactory::Handle _factory;
   std::map<std::string, platform::UiRef<platform::UiText>, std::less<>> _vxStatTxts;
   platform::UiRef<platform::UiText> _vxStatTxt;
@@ -150,5 +162,6 @@ class ZvVxPanels : public ZvMediaViews, public ZvVxPanelSide {
   std::unique_ptr<ZvVxPolls> _polls;
   std::unique_ptr<ZvVxCtlBar> _ctl;
   std::unique_ptr<ZvVxFollowers> _follow;
+  std::unique_ptr<ZvMediaGrids> _grids;
   ZvSelf<ZvVxPanels> _self{this};
 };

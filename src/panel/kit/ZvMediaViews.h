@@ -15,6 +15,10 @@ class ZvMediaViews {
   virtual void ClearForRebuild() = 0;
   // A page was shown and built: its media grids ask for their lists.
   virtual void RequestMediaForPage(const ZvPage& page) = 0;
+  // The run host's notices: a media-list query of a target is going out (manual: a refresh
+  // action), and a list for a grid widget arrived.
+  virtual void OnMediaQuery(const std::string& targetId, bool manual) = 0;
+  virtual void OnMediaList(const std::string& gridId) = 0;
   // End of every page build: the all-panels poll starts the first time.
   virtual void EnsureVxPollAll() = 0;
   // Once per frame: the thumbnail downloads and decodes.
@@ -32,6 +36,8 @@ class ZvNullMediaViews : public ZvMediaViews {
  public:
   void ClearForRebuild() override {}
   void RequestMediaForPage(const ZvPage&) override {}
+  void OnMediaQuery(const std::string&, bool) override {}
+  void OnMediaList(const std::string&) override {}
   void EnsureVxPollAll() override {}
   void PumpThumbs() override {}
   void LabelFollow(WidgetUI&) override {}

@@ -2,7 +2,9 @@
 // over ZvHost; tests record the calls. UI thread only.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 struct ZvPage;
 
@@ -25,6 +27,12 @@ class ZvPanelHost {
   virtual std::string AssetsDir() const = 0;
   // One line of the run log.
   virtual void DiagRun(const std::string& text) = 0;
+  // The page on screen was shown and built: its media grids ask their servers for lists.
+  virtual void RequestMediaForPage() = 0;
+  // The names last stored for a media grid widget; none before its first list.
+  virtual std::shared_ptr<const std::vector<std::string>> MediaOf(const std::string& gridId) const = 0;
+  // A media grid cell was tapped: its name goes to the grid's server.
+  virtual void SendMedia(const std::string& gridId, const std::string& mediaName) = 0;
 };
 
 // No run host: events and notes go nowhere, no assets.
@@ -38,4 +46,7 @@ class ZvNullPanelHost : public ZvPanelHost {
   void NotePopupClosed(const std::string&) override {}
   std::string AssetsDir() const override { return {}; }
   void DiagRun(const std::string&) override {}
+  void RequestMediaForPage() override {}
+  std::shared_ptr<const std::vector<std::string>> MediaOf(const std::string&) const override { return nullptr; }
+  void SendMedia(const std::string&, const std::string&) override {}
 };
