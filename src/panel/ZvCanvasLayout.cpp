@@ -13,6 +13,7 @@
 #include "platform/gfx/Sprite.h"
 #include "platform/gfx/Texture.h"
 #include "platform/ui/UiCanvas.h"
+#include "platform/ui/UiImage.h"
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiRawImage.h"
 
@@ -59,37 +60,43 @@ void ZvCanvasLayout::ApplyScreenBackground(const ZvPage* page) {
   _canvas.SetClearColor(c);
 
   platform::UiRawImage* fill = _bgFill.Get();
-  if (!fill) {
+  platform::UiImage* plain = _bgPlain.Get();
+  if (!fill || !plain) {
     platform::UiObject* o = _canvas.Root()->AddChild("ZvBgFill");
     o->Stretch();
     fill = o->AddComponent<platform::UiRawImage>();
     fill->SetRaycastTarget(false);
+    plain = o->AddComponent<platform::UiImage>();
+    plain->SetRaycastTarget(false);
     _bgFill = fill;
+    _bgPlain = plain;
   }
   fill->Object()->SetAsFirstSibling();
 
+  // The picture covers the design size in force at one scale on both axes, whatever the screen.
   const float w = float(_canvas.ScreenWidth());
   const float h = float(_canvas.ScreenHeight());
   float s = _canvas.ScaleFactor();
   if (!(s > 0.0001f)) s = 1;
-  float bw = _state.designW > 0 ? float(_state.designW) : w / s;
-  float bh = _state.designH > 0 ? float(_state.designH) : h / s;
-  if (bw <= 1) bw = std::max(1.0f, w / s);
-  if (bh <= 1) bh = std::max(1.0f, h / s);
+  const float bw = std::max(1.0f, float(_state.DesignW()));
+  const float bh = std::max(1.0f, float(_state.DesignH()));
 
-  if (picture && picture->GetTexture()) {
+  const bool shown = picture && picture->GetTexture();
+  fill->SetEnabled(shown);
+  // Without a picture the fill is one colour: drawn as such, not as a white texture stretched
+  // over the screen, which costs a scaled draw of every pixel.
+  plain->SetEnabled(!shown);
+  if (shown) {
     const platform::Rect r = picture->TextureRect();
     const float tw = std::max(1.0f, float(picture->GetTexture()->Width()));
     const float th = std::max(1.0f, float(picture->GetTexture()->Height()));
     const float k = std::max(bw / std::max(r.width, 1.0f), bh / std::max(r.height, 1.0f));
     const float uvW = (w / s) / k / tw;
     const float uvH = (h / s) / k / th;
-    fill->SetTexture(picture->GetTexture());
+    if (fill->GetTexture() != picture->GetTexture()) fill->SetTexture(picture->GetTexture());
     fill->SetColor({1, 1, 1, a});
     fill->SetUvRect({(r.x + r.width / 2) / tw - uvW / 2, (r.y + r.height / 2) / th - uvH / 2, uvW, uvH});
   } else {
-    fill->SetTexture(platform::Texture::White());
-    fill->SetColor(c);
-    fill->SetUvRect({0, 0, 1, 1});
+    plain->SetColor(c);
   }
 }

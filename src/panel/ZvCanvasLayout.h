@@ -9,6 +9,7 @@
 namespace platform {
 class Sprite;
 class UiCanvas;
+class UiImage;
 class UiObject;
 class UiRawImage;
 }  // namespace platform
@@ -30,7 +31,8 @@ class ZvCanvasLayout {
   void ApplyCanvasScale(platform::UiObject* pageRoot);
   // Centres the page root (may be null) and stretches the design size over the screen per axis.
   void ApplyPageScale(platform::UiObject* pageRoot);
-  // The clear colour and "ZvBgFill" behind everything, from the page (none: the fallback colour).
+  // The clear colour and "ZvBgFill" behind everything, from the page (none: the fallback colour);
+  // its picture is laid out against the design size in force.
   void ApplyScreenBackground(const ZvPage* page);
 
  private:
@@ -40,7 +42,9 @@ class ZvCanvasLayout {
   const ZvPanelState& _state;
   ZvWidgetFactory& _widgets;
   ZvPerfDiag& _diag;
-  platform::UiRef<platform::UiRawImage> _bgFill;  // "ZvBgFill", made on first use and kept
+  // "ZvBgFill", made on first use and kept: the picture, or the plain colour without one.
+  platform::UiRef<platform::UiRawImage> _bgFill;
+  platform::UiRef<platform::UiImage> _bgPlain;
   int _lastSw = -1;
   int _lastSh = -1;
 };

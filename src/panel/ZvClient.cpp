@@ -6,6 +6,7 @@
 #include "host/ZvMediaBridge.h"
 #include "host/ZvProto.h"
 #include "host/ZvSoundPlayer.h"
+#include "media/view/ZvThumbs.h"
 #include "media/view/ZvVxPanels.h"
 #include "model/ZvLog.h"
 #include "model/ZvProject.h"
@@ -51,6 +52,9 @@ ZvClient::ZvClient(platform::UiCanvas& canvas, platform::Scheduler& pool)
   _media = std::move(players);
   _parts = std::make_unique<ZvPanelParts>(_canvas, _state, *_hostCalls, *_echo, *_media, _diag);
   vx.RegisterBuilders(_parts->Widgets());
+  _thumbs = std::make_shared<ZvThumbs>(pool);
+  vx.SetThumbs(_thumbs);
+  vx.SetThumbMarks(_thumbs);
   WireHostCallbacks();
 }
 

@@ -24,6 +24,7 @@ class ZvPages;
 class ZvPopups;
 class ZvScrollBoxes;
 class ZvTabBars;
+class ZvThumbs;
 class ZvToast;
 class ZvWidgetFactory;
 struct ZvProject;
@@ -86,6 +87,8 @@ class ZvClient {
   std::unique_ptr<ZvPanelHostAdapter> _hostCalls;
   std::unique_ptr<ZvEchoViews> _echo;
   std::unique_ptr<ZvMediaViews> _media;
+  // The thumbnail pipeline of the library cards and media grids; pumped by the media views.
+  std::shared_ptr<ZvThumbs> _thumbs;
   std::unique_ptr<ZvPanelParts> _parts;
   std::unique_ptr<ZvEmptyState> _empty;
   std::unique_ptr<ZvToast> _toast;

@@ -100,7 +100,13 @@ void ZvPages::RebuildPage() {
   const ZvPage* pg = _state.CurrentPage();
   if (!proj || !pg) return;
 
-  if (platform::UiObject* old = _pageRoot.Get()) old->Destroy();
+  // The new root takes the old one's place among the canvas's children, so whatever lies above
+  // the page (a toast on screen) stays above it.
+  int place = 0;
+  if (platform::UiObject* old = _pageRoot.Get()) {
+    place = old->SiblingIndex();
+    old->Destroy();
+  }
   _pageRoot.Reset();
   _popups.ForgetAll();
   // The built-widget table and the echo and media tables built with it go together.
@@ -112,6 +118,7 @@ void ZvPages::RebuildPage() {
 
   const int dw = _state.DesignW(), dh = _state.DesignH();
   platform::UiObject* root = _canvas.Root()->AddChild("Page_" + pg->id);
+  root->SetSiblingIndex(place);
   root->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
   root->SetPivot({0.5f, 0.5f});
   root->SetAnchoredPosition({0, 0});

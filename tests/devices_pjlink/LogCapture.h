@@ -24,6 +24,14 @@ class LogCapture {
     std::lock_guard lock(_mu);
     return _lines;
   }
+  // The lines that contain part.
+  std::vector<std::string> With(std::string_view part) {
+    std::lock_guard lock(_mu);
+    std::vector<std::string> out;
+    for (const auto& l : _lines)
+      if (l.find(part) != std::string::npos) out.push_back(l);
+    return out;
+  }
 
  private:
   std::mutex _mu;

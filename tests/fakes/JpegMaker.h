@@ -37,4 +37,19 @@ inline std::string Make(int w, int h, int quality = 60, uint32_t seed = 1) {
   return jpeg;
 }
 
+// A baseline JPEG with the size fields of its frame header (SOF0: height, then width) replaced,
+// its data unchanged; empty when it has no such header.
+inline std::string WithSize(std::string jpeg, int w, int h) {
+  for (size_t i = 0; i + 8 < jpeg.size(); ++i) {
+    if (uint8_t(jpeg[i]) == 0xFF && uint8_t(jpeg[i + 1]) == 0xC0) {
+      jpeg[i + 5] = char(h >> 8);
+      jpeg[i + 6] = char(h & 0xFF);
+      jpeg[i + 7] = char(w >> 8);
+      jpeg[i + 8] = char(w & 0xFF);
+      return jpeg;
+    }
+  }
+  return {};
+}
+
 }  // namespace jpegmaker

@@ -13,6 +13,7 @@
 
 #include "fakes/FakeMediaServer.h"
 #include "media/view/ZvThumbLoader.h"
+#include "media/view/ZvThumbMarks.h"
 #include "media/view/ZvVxPanels.h"
 #include "model/ZvJson.h"
 #include "model/ZvProject.h"
@@ -39,11 +40,18 @@ inline std::shared_ptr<ZvProject> ParseProject(const std::string& json) {
   return p;
 }
 
-// Remembers every thumbnail address asked for.
-class RecordingThumbs : public ZvThumbLoader {
+// Remembers every thumbnail address asked for, and in `calls` also the failure marks cleared
+// ("load:" + url, "clear:" + prefix, "invalidate:" + prefix), in order.
+class RecordingThumbs : public ZvThumbLoader, public ZvThumbMarks {
  public:
-  void LoadThumb(const std::string& url, platform::UiRef<platform::UiRawImage>) override { urls.push_back(url); }
+  void LoadThumb(const std::string& url, platform::UiRef<platform::UiRawImage>) override {
+    urls.push_back(url);
+    calls.push_back("load:" + url);
+  }
+  void InvalidateThumbs(const std::string& prefix) override { calls.push_back("invalidate:" + prefix); }
+  void ClearFailedThumbs(const std::string& prefix) override { calls.push_back("clear:" + prefix); }
   std::vector<std::string> urls;
+  std::vector<std::string> calls;
 };
 
 class MediaHarness {
@@ -58,6 +66,7 @@ class MediaHarness {
     factory->SetBoxSeam(boxes);
     panels->RegisterBuilders(*factory);
     panels->SetThumbs(thumbs);
+    panels->SetThumbMarks(thumbs);
   }
   ~MediaHarness() {
     if (root) root->Destroy();

@@ -2,6 +2,8 @@
 // requests; the retry loop; the all-panels and Qzora polls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "media/view/ZvVxBoot.h"
 #include "media/view/ZvVxLibrary.h"
 #include "media/view/ZvVxPolls.h"
@@ -119,8 +121,12 @@ TEST_F(VxBootTest, VexloBootPathsByStatusText) {
     ASSERT_TRUE(vx->Reset());
     for (const auto& [key, reply] : c.routes) ASSERT_TRUE(vx->Route(key, reply));
     const std::string id = "vx" + std::to_string(n++);
+    h.thumbs->calls.clear();
     h.Build(PageJson({WidgetJson(id, "vexlo", c.settings)}));
     h.Settle();
+    // Only a boot that got through clears its server's failed thumbnails.
+    const auto clears = std::count(h.thumbs->calls.begin(), h.thumbs->calls.end(), "clear:" + base + "/");
+    EXPECT_EQ(clears, c.status.empty() ? 1 : 0);
     if (!c.status.empty() && c.status.size() > 3 && c.status.substr(c.status.size() - 3) == "…")
       EXPECT_EQ(h.Status(id).rfind(c.status.substr(0, c.status.size() - 3), 0), 0u) << h.Status(id);
     else

@@ -250,6 +250,10 @@ TEST_F(VxLibraryTest, TappingACardPlaysItsFile) {
   Drain();
   EXPECT_EQ(h.thumbs->urls,
             (std::vector<std::string>{vx->Base() + "/thumb/open.jpg", vx->Base() + "/thumb/poster.jpg"}));
+  // The boot that got through first clears the server's failed thumbnails, so the cards retry them.
+  EXPECT_EQ(h.thumbs->calls,
+            (std::vector<std::string>{"clear:" + vx->Base() + "/", "load:" + vx->Base() + "/thumb/open.jpg",
+                                      "load:" + vx->Base() + "/thumb/poster.jpg"}));
   h.Tap(Grid("vx")->Child(0));
   h.Settle();
   std::vector<std::string> bodies;

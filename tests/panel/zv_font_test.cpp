@@ -293,15 +293,16 @@ TEST_F(ZvFontTest, InkCentring) {
     float size;
     float ink, bias;
   };
-  // Ink -0.1..0.8 px: centre 0.35 px. bias = s*L/2 + centre - s*A - k*px with s = px/32.
+  // Ink -0.1..0.8 px: centre 0.35 px. The line box scaled from the font's size (s = px/32): the
+  // ink centre c minus half of ascent s*A less descent s*(L - A), the same for every font.
   const Case cases[] = {
-      {os.get(), "字", 20, 7, 12.5f + 7 - 18.75f - 2.58f},
-      {os.get(), "", 20, 7, 12.5f + 7 - 18.75f - 2.58f},            // measured as "字"
-      {os.get(), "\n\n", 20, 7.2f, 12.5f + 7.2f - 18.75f - 2.58f},  // no ink: 0.36 px
-      {os.get(), "a b", 5, 2.8f, 5 + 2.8f - 7.5f - 1.032f},         // px at least 8; blank ignored
-      {os.get(), "_x", 20, 5, 12.5f + 5 - 18.75f - 2.58f},          // extents combine: -6..16
-      {os.get(), "?\t", 20, 7.2f, 12.5f + 7.2f - 18.75f - 2.58f},   // no information counts as no ink
-      {embedded.get(), "字", 20, 7, 12.5f + 7 - 18.75f},            // embedded: no correction term
+      {os.get(), "字", 20, 7, 12.5f + 7 - 18.75f},
+      {os.get(), "", 20, 7, 12.5f + 7 - 18.75f},            // measured as "字"
+      {os.get(), "\n\n", 20, 7.2f, 12.5f + 7.2f - 18.75f},  // no ink: 0.36 px
+      {os.get(), "a b", 5, 2.8f, 5 + 2.8f - 7.5f},          // px at least 8; blank ignored
+      {os.get(), "_x", 20, 5, 12.5f + 5 - 18.75f},          // extents combine: -6..16
+      {os.get(), "?\t", 20, 7.2f, 12.5f + 7.2f - 18.75f},   // no information counts as no ink
+      {embedded.get(), "字", 20, 7, 12.5f + 7 - 18.75f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "'" << c.text << "' at " << c.size);

@@ -9,10 +9,14 @@
 #include "host/ZvHost.h"
 #include "panel/ZvPanelHostAdapter.h"
 #include "panel/kit/ZvColor.h"
+#include "panel/kit/ZvToast.h"
 #include "panel/zv_pages_fixture.h"
+#include "platform/sys/BackgroundWriter.h"
+#include "platform/sys/DeviceFacts.h"
 #include "platform/sys/ManualScheduler.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiObject.h"
+#include "platform/ui/UiRawImage.h"
 
 namespace {
 
@@ -323,6 +327,21 @@ TEST_F(PagesTest, PageChangeRebuildAndNewProjectTellTheHostOfEveryClosedLayer) {
 }
 
 TEST_F(PagesTest, TheHostsPopupStackMirrorsTheLayersSoTheBackKeyClosesWhatIsShown) {
+  // The run host keeps its settings in a folder of the test's own, not in the working folder.
+  const std::filesystem::path data = std::filesystem::path(::testing::TempDir()) / "zv_pages_run_host";
+  std::filesystem::create_directories(data);
+  const std::string before = platform::Device().persistentDataPath;
+  platform::Device().persistentDataPath = data.string();
+  struct Restore {
+    std::string path;
+    std::filesystem::path made;
+    ~Restore() {
+      platform::BackgroundWriter::Shared().FlushAll();
+      platform::Device().persistentDataPath = path;
+      std::error_code ec;
+      std::filesystem::remove_all(made, ec);
+    }
+  } restore{before, data};
   platform::ManualScheduler pool;
   ZvHost runHost(pool);
   ZvPanelHostAdapter adapter(runHost);
@@ -458,3 +477,55 @@ TEST_F(MissingAssetsTest, ANewProjectCancelsTheRecountOfTheOneBefore) {
 }
 
 }  // namespace
+
+// The screen background behind the page: a picture laid out against the design size in force
+// (here the default 1920 x 1200 of a project without a size), never against the screen; without a
+// picture one plain colour.
+TEST_F(PagesTest, ScreenBackgroundFollowsTheDesignSizeInForce) {
+  Make(1280, 800);
+  Apply(R"({"pages":[{"id":"pic","isHome":true,"bg":{"type":"image","image":"wide","opacity":60}},
+                     {"id":"col","bg":{"type":"color","color":"#336699","opacity":40}}]})");
+  ASSERT_EQ(state.DesignW(), 1920);
+  UiObject* fillObj = canvas->Root()->Find("ZvBgFill");
+  ASSERT_TRUE(fillObj);
+  EXPECT_EQ(fillObj->SiblingIndex(), 0);
+  auto* raw = fillObj->GetComponent<platform::UiRawImage>();
+  auto* plain = fillObj->GetComponent<platform::UiImage>();
+  ASSERT_TRUE(raw && plain);
+  // 200 x 100 texels over 1920 x 1200 at one scale: k = max(9.6, 12); 1280 x 800 of it is shown.
+  EXPECT_TRUE(raw->Enabled());
+  EXPECT_FALSE(plain->Enabled());
+  EXPECT_TRUE(RectNear(
+      raw->UvRect(),
+      platform::Rect(0.5f - 1280.f / 12 / 200 / 2, 0.5f - 800.f / 12 / 100 / 2, 1280.f / 12 / 200, 800.f / 12 / 100),
+      1e-5f));
+  EXPECT_NEAR(raw->GetColor().a, 0.6f, 1e-6);
+
+  pages->ShowPage("col");
+  EXPECT_FALSE(raw->Enabled());
+  EXPECT_TRUE(plain->Enabled());
+  EXPECT_TRUE(NearColor(plain->GetColor(), ZvColor::Parse("#336699", ZvColor::FallbackPage).WithAlpha(0.4f)));
+}
+
+// A toast on screen stays above the page when the page is rebuilt or another page is shown.
+TEST_F(PagesTest, ARebuildKeepsAShownToastAboveThePage) {
+  ZvToast toast(canvas->Root());
+  toast.Toast("提示", 3);
+  Apply();
+  auto order = [this] {
+    std::vector<std::string> names = ChildNames(canvas->Root());
+    names.erase(std::remove(names.begin(), names.end(), "ZvBgFill"), names.end());
+    return names;
+  };
+  EXPECT_EQ(order(), (std::vector<std::string>{"Page_home", "Toast"}));
+  pages->RebuildPage();
+  EXPECT_EQ(order(), (std::vector<std::string>{"Page_home", "Toast"}));
+  pages->ShowPage("tabs");
+  EXPECT_EQ(order(), (std::vector<std::string>{"Page_tabs", "Toast"}));
+  Frame();
+  // Drawn over the new page: the bubble's pixels are its own colour, not the page's.
+  const platform::Rect bubble = toast.Bubble()->WorldRect();
+  const platform::Color at =
+      hooks->PixelAt({bubble.x + 6, float(canvas->ScreenHeight()) - bubble.y - bubble.height / 2});
+  EXPECT_FALSE(NearColor(at, ZvColor::Parse("#0B1220", ZvColor::FallbackPage), 6));
+}

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "panel/kit/ZvSkin.h"
+#include "platform/ui/UiImage.h"
 #include "zv_widget_fixture.h"
 #include "zv_widget_harness.h"
 
@@ -236,8 +237,8 @@ TEST(WidgetDropdownEventsTest, OpenChooseAndClose) {
   EXPECT_EQ((std::vector<ZvEvent>{{"dropdown", "down", ""}, {"dropdown", "up", ""}}), h.TakeEvents());
   platform::UiObject* list = DropdownList(h);
   ASSERT_NE(nullptr, list) << "the list opens";
-  // Below the widget, four rows as high as the widget, also with three options.
-  EXPECT_EQ(platform::Rect(160, 800 - 160 - 200, 200, 200), list->WorldRect());
+  // 2 px below the widget, four rows as high as the widget, also with three options.
+  EXPECT_EQ(platform::Rect(160, 800 - 160 - 2 - 200, 200, 200), list->WorldRect());
   h.hooks.Tap(rowAt(0));  // the option already chosen
   h.Frame();
   EXPECT_TRUE(h.TakeEvents().empty());
@@ -276,8 +277,8 @@ TEST(WidgetDropdownEventsTest, OpensAboveOnlyWithoutRoomBelow) {
   h.hooks.Tap(h.Centre("d"));
   platform::UiObject* list = DropdownList(h);
   ASSERT_NE(nullptr, list);
-  // No room below: above the widget, four rows of 40 design pixels.
-  EXPECT_EQ(platform::Rect(100, 100, 200, 160), list->WorldRect());
+  // No room below: 2 px above the widget, four rows of 40 design pixels.
+  EXPECT_EQ(platform::Rect(100, 102, 200, 160), list->WorldRect());
   h.hooks.Tap(h.Centre("d"));  // closes
   EXPECT_EQ(nullptr, DropdownList(h));
 }
@@ -289,7 +290,46 @@ TEST(WidgetDropdownEventsTest, ShortRowsAreRaisedToTwentyEight) {
   h.hooks.Tap(h.Centre("d"));
   platform::UiObject* list = DropdownList(h);
   ASSERT_NE(nullptr, list);
-  EXPECT_EQ(platform::Rect(100, 800 - 120 - 112, 200, 112), list->WorldRect());
+  EXPECT_EQ(platform::Rect(100, 800 - 120 - 2 - 112, 200, 112), list->WorldRect());
+}
+
+// The open list's rows: the label inset by max(padding, 8) in the widget's bold italic font, the
+// chosen option's row highlighted, a pressed row tinted, the others clear.
+TEST(WidgetDropdownEventsTest, RowsShowTheChoiceThePressAndTheWidgetsFont) {
+  for (float padding : {3.f, 14.f}) {
+    SCOPED_TRACE(padding);
+    WidgetHarness h;
+    h.Build(R"({"screenW":1280,"screenH":800,"pages":[{"id":"p","widgets":[
+        {"id":"d","type":"dropdown","x":100,"y":100,"w":200,"h":40,"style":{"padding":)" +
+            std::to_string(padding) + R"(,"bold":true,"italic":true,"fontSize":20,
+         "options":[["a",""],["b",""],["c",""]]}}]}]})");
+    h.hooks.Tap(h.Centre("d"));
+    platform::UiObject* list = DropdownList(h);
+    ASSERT_NE(nullptr, list);
+    platform::UiObject* content = list->Find("Content");
+    ASSERT_NE(nullptr, content);
+    ASSERT_EQ(3, content->ChildCount());
+    auto alphaOf = [&](int i) { return content->Child(i)->GetComponent<platform::UiImage>()->EffectiveColor().a; };
+    EXPECT_NEAR(0.16f, alphaOf(0), 1e-4) << "the chosen option";
+    EXPECT_NEAR(0, alphaOf(1), 1e-4);
+    EXPECT_NEAR(0, alphaOf(2), 1e-4);
+    platform::UiObject* label = content->Child(1)->Find("Item Label");
+    ASSERT_NE(nullptr, label);
+    const float inset = std::max(padding, 8.f);
+    EXPECT_EQ(Vec2(inset, 0), label->OffsetMin());
+    EXPECT_EQ(Vec2(-inset, 0), label->OffsetMax());
+    auto* t = label->GetComponent<platform::UiText>();
+    EXPECT_EQ(platform::FontStyle::BoldItalic, t->Style());
+    EXPECT_EQ(platform::HorizontalOverflow::Overflow, t->HOverflow());
+    // Pressing a row tints it; the tint fades in over a tenth of a second.
+    const platform::Rect row = content->Child(2)->WorldRect();
+    h.hooks.Down(Vec2(row.Center().x, 800 - row.Center().y));
+    h.Frames(0.2);
+    EXPECT_NEAR(0.16f, alphaOf(2), 1e-3);
+    h.hooks.Up(Vec2(row.Center().x, 800 - row.Center().y));
+    h.Frame();
+    EXPECT_EQ("c", h.Rec("d")->txt->Text());
+  }
 }
 
 }  // namespace

@@ -206,3 +206,34 @@ TEST(WidgetRegistrationTest, MediaFollowersAttachToOwnedLabelsAndSeekSliders) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every label-carrying type centres its text's ink on the widget's middle, measured on the pixels
+// the text engine draws: the centring offset is taken at the size the text is drawn at.
+TEST(WidgetLabelTest, TextInkSitsOnTheWidgetsMiddle) {
+  for (const char* type : {"label", "button", "readout", "clock"}) {
+    for (const char* text : {"开关 12", "ABC", "字", "gy"}) {
+      for (int size : {18, 32, 64}) {
+        SCOPED_TRACE(testing::Message() << type << " '" << text << "' at " << size);
+        WidgetHarness h;
+        h.Build(std::string(R"({"screenW":1280,"screenH":800,"pages":[{"id":"p","widgets":[{"id":"w","type":")") +
+                type + R"(","x":100,"y":100,"w":300,"h":100,"clockFormat":")" + text + R"(","style":{"text":")" + text +
+                R"(","fontSize":)" + std::to_string(size) + "}}]}]}");
+        const platform::UiText* t = h.Rec("w")->txt.Get();
+        ASSERT_TRUE(t);
+        ASSERT_EQ(t->Text(), text);
+        const platform::Rect ink = t->InkBounds();
+        ASSERT_GT(ink.height, 0);
+        // Ink in the text's local space, moved into the canvas with the text's rectangle.
+        const platform::Rect local = t->Object()->LocalRect();
+        const platform::Rect box = t->Object()->WorldRect();
+        const platform::Rect widget = h.Obj("w")->WorldRect();
+        const float inkMiddle = box.y + (ink.y - local.y) + ink.height / 2;
+        EXPECT_NEAR(inkMiddle, widget.y + widget.height / 2, 1.0f);
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -94,6 +94,22 @@ TEST_F(WidgetStateTest, ProgressTakesNoStateTextOrFill) {
   ExpectColor(before, r.img->GetColor());
 }
 
+// Values a read applies move the bar and its value text alike, raising nothing.
+TEST_F(WidgetStateTest, ProgressTextFollowsReadValues) {
+  WidgetUI& r = *h.Rec("progress");
+  D().ApplyRead("progress", "", "", true, 25, false, 0);
+  EXPECT_NEAR(25, r.slider->Value(), 1e-4);
+  EXPECT_EQ("25%", Text("progress"));
+  D().ApplyRead("progress", "", "", false, 0, true, 20);  // a smaller span pulls the value in
+  EXPECT_NEAR(20, r.slider->Value(), 1e-4);
+  EXPECT_EQ("20%", Text("progress"));
+  D().ApplyRead("progress", "busy", "", false, 0, false, 0);  // a text alone is shown as it is
+  EXPECT_EQ("busy", Text("progress"));
+  D().ApplyRead("progress", "busy", "", true, 12.5, false, 0);
+  EXPECT_EQ("12.5%", Text("progress"));
+  EXPECT_TRUE(h.TakeEvents().empty());
+}
+
 TEST_F(WidgetStateTest, ReadTextsFillPlaceholders) {
   EXPECT_EQ("-- C", Text("readout")) << "a placeholder shows -- until a value arrives";
   EXPECT_EQ("Temp -- C", Text("label"));

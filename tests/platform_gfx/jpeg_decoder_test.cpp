@@ -14,19 +14,11 @@ namespace {
 
 std::span<const uint8_t> Bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 
-// A baseline JPEG's header with its size fields replaced (SOF0 holds height, then width).
-std::string WithSize(std::string jpeg, int w, int h) {
-  for (size_t i = 0; i + 8 < jpeg.size(); ++i) {
-    if (uint8_t(jpeg[i]) == 0xFF && uint8_t(jpeg[i + 1]) == 0xC0) {
-      jpeg[i + 5] = char(h >> 8);
-      jpeg[i + 6] = char(h & 0xFF);
-      jpeg[i + 7] = char(w >> 8);
-      jpeg[i + 8] = char(w & 0xFF);
-      return jpeg;
-    }
-  }
-  ADD_FAILURE() << "no SOF0 marker";
-  return jpeg;
+// A baseline JPEG's header with its size fields replaced.
+std::string WithSize(const std::string& jpeg, int w, int h) {
+  std::string out = jpegmaker::WithSize(jpeg, w, h);
+  if (out.empty()) ADD_FAILURE() << "no SOF0 marker";
+  return out;
 }
 
 TEST(JpegDecoder, DecodesIntoTheSameTextureAndReallocatesOnlyOnASizeChange) {

@@ -156,3 +156,32 @@ TEST(TextureTest, TintCacheMultipliesAndStaysWithinItsBounds) {
   EXPECT_EQ(small.Count(), 1u);
   EXPECT_LE(small.Bytes(), 100u);
 }
+
+TEST(TextureTest, DecodesScaledToFitItsLongerSideKeepingTheAspect) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int fitSide;
+    int w, h;
+  };
+  const Case cases[] = {
+      {"wide png", Encoded(300, 100, "PNG"), 150, 150, 50},
+      {"tall jpeg", Encoded(100, 300, "JPEG"), 60, 20, 60},
+      {"odd ratio rounds", Encoded(301, 7, "PNG"), 100, 100, 2},
+      {"a thin line keeps one texel", Encoded(1000, 1, "PNG"), 10, 10, 1},
+      {"smaller than the fit stays", Encoded(40, 30, "PNG"), 64, 40, 30},
+      {"no fit", Encoded(300, 100, "PNG"), 0, 300, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string err;
+    auto t = Texture::Decode(c.bytes, &err, {}, c.fitSide);
+    ASSERT_TRUE(t) << err;
+    EXPECT_EQ(t->Width(), c.w);
+    EXPECT_EQ(t->Height(), c.h);
+  }
+  // The caps still apply to the size the header declares, whatever the fit.
+  std::string err;
+  EXPECT_FALSE(Texture::Decode(Encoded(32, 4, "PNG"), &err, {16, 1 << 20}, 8));
+  EXPECT_NE(err.find("too large"), std::string::npos) << err;
+}

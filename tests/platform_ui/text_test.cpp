@@ -115,3 +115,22 @@ TEST_F(TextTest, PaintsTheTextColourWhereTheInkIs) {
   // Capitals: ink is the cap height, well under the font's line height.
   EXPECT_LT(ink.height, Fonts::Metrics("DejaVu Sans", 60, FontStyle::Bold).lineHeight * 0.8f);
 }
+
+// Texts of the same words and font share one layout; each still follows its own changes, and a
+// text built again after its object is gone measures as before.
+TEST_F(TextTest, TextsOfTheSameWordsShareALayoutAndKeepTheirOwnChanges) {
+  UiText* a = MakeText({300, 60}, "Shared words");
+  UiText* b = MakeText({300, 60}, "Shared words");
+  const Rect inkA = a->InkBounds();
+  ASSERT_GT(inkA.width, 0);
+  EXPECT_TRUE(RectNear(b->InkBounds(), inkA));
+  b->SetText("Shared words and more");
+  EXPECT_GT(b->InkBounds().width, inkA.width + 10);
+  EXPECT_TRUE(RectNear(a->InkBounds(), inkA));
+  b->SetPixelSize(40);
+  b->SetText("Shared words");
+  EXPECT_GT(b->InkBounds().width, inkA.width * 1.5f);
+  a->Object()->Destroy();
+  canvas->FreeDestroyed();
+  EXPECT_TRUE(RectNear(MakeText({300, 60}, "Shared words")->InkBounds(), inkA));
+}

@@ -1,8 +1,6 @@
 // The video player against test videos written by zv_make_video: events, pacing under a manual
 // clock, frames in order and never dropped, looping and playing once, bad files, and stopping.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cmath>
@@ -12,11 +10,10 @@
 #include <functional>
 #include <thread>
 
+#include "fakes/VideoMaker.h"
 #include "platform/gfx/Texture.h"
 #include "platform/video/VideoClock.h"
 #include "platform/video/VideoPlayer.h"
-
-extern char** environ;
 
 namespace {
 
@@ -30,16 +27,7 @@ using Kind = VideoEvent::Kind;
 constexpr int kFrames = 50;  // 2 s at 25 frames per second
 constexpr double kStep = 1.0 / 25;
 
-bool RunTool(std::vector<std::string> args) {
-  args.insert(args.begin(), ZV_MAKE_VIDEO);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawn(&pid, ZV_MAKE_VIDEO, nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+bool RunTool(std::vector<std::string> args) { return videomaker::Run(ZV_MAKE_VIDEO, std::move(args)); }
 
 // The URL the video widget makes: spaces as "%20".
 std::string UrlOf(const fs::path& p) {

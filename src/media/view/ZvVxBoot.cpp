@@ -5,6 +5,7 @@
 
 #include "media/stream/ZvVxBridge.h"
 #include "media/stream/ZvVxRequests.h"
+#include "media/view/ZvThumbMarks.h"
 #include "media/view/ZvVxLibrary.h"
 #include "media/view/ZvVxPanels.h"
 #include "media/view/detail/ZvVxText.h"
@@ -50,6 +51,9 @@ std::shared_ptr<Json> TakeArray(Json& doc, const char* key) {
 
 void Finish(ZvVxPanels& p, const RunRef& run, const std::shared_ptr<Json>& files, const std::shared_ptr<Json>& groups) {
   ZvVxLibrary& lib = p.Library();
+  // No media-list query reaches these servers: a boot that got through is when the server's
+  // failed thumbnails are tried again, by the cards built next.
+  p.ThumbMarks().ClearFailedThumbs(run->base + "/");
   lib.BuildVxFileList(run->ui, run->base, files.get());
   lib.BuildVxKindBar(run->ui, run->base, groups.get());
   lib.BuildVxWinDrop(run->ui, run->base);

@@ -6,6 +6,7 @@
 #include "media/view/ZvMediaGrids.h"
 #include "media/view/ZvThumbLoader.h"
 #include "media/view/ZvThumbMarks.h"
+#include "media/view/ZvVideoWidget.h"
 #include "media/view/ZvVxBoot.h"
 #include "media/view/ZvVxCtlBar.h"
 #include "media/view/ZvVxFollowers.h"
@@ -40,7 +41,8 @@ ZvVxPanels::ZvVxPanels(platform::UiCanvas& canvas, const ZvPanelState& panel, pl
       _polls(std::make_unique<ZvVxPolls>(*this)),
       _ctl(std::make_unique<ZvVxCtlBar>(*this)),
       _follow(std::make_unique<ZvVxFollowers>(*this)),
-      _grids(std::make_unique<ZvMediaGrids>(*this)) {
+      _grids(std::make_unique<ZvMediaGrids>(*this)),
+      _video(std::make_unique<ZvVideoWidget>()) {
   const Handle h = Self();
   _pumpCo = _canvas.Root()->StartRepeating("", platform::UiWait::NextFrame(), [h] {
     if (ZvVxPanels* p = h.Get()) p->PumpCalls();
@@ -66,6 +68,9 @@ void ZvVxPanels::RegisterBuilders(ZvWidgetFactory& factory) {
   factory.RegisterBuilder(ZvWidgetType::VxCtl, [h, &factory](WidgetUI& rec) {
     if (ZvVxPanels* p = h.Get()) p->Ctl().BuildVxCtl(factory, rec);
   });
+  factory.RegisterBuilder(ZvWidgetType::Video, [h, &factory](WidgetUI& rec) {
+    if (ZvVxPanels* p = h.Get()) p->Video().BuildVideo(factory, rec);
+  });
   factory.RegisterMediaGrid([h](WidgetUI& rec) {
     if (ZvVxPanels* p = h.Get()) p->Grids().BuildMediaGrid(rec);
   });
@@ -89,6 +94,7 @@ void ZvVxPanels::OnMediaQuery(const std::string& targetId, bool manual) { _grids
 void ZvVxPanels::OnMediaList(const std::string& gridId) { _grids->OnMediaList(gridId); }
 
 void ZvVxPanels::EnsureVxPollAll() { _polls->EnsureVxPollAll(); }
+void ZvVxPanels::PumpThumbs() { _thumbs->PumpThumbs(); }
 void ZvVxPanels::LabelFollow(WidgetUI& label) { _follow->VxLabelFollow(label); }
 void ZvVxPanels::ProgressFollow(WidgetUI& slider) { _follow->VxProgressFollow(slider); }
 

@@ -27,6 +27,7 @@ class UiText;
 class ZvMediaGrids;
 class ZvThumbLoader;
 class ZvThumbMarks;
+class ZvVideoWidget;
 class ZvVxBoot;
 class ZvVxBridge;
 class ZvVxCall;
@@ -53,10 +54,11 @@ class ZvVxPanels : public ZvMediaViews, public ZvVxPanelSide {
   ZvVxPanels(const ZvVxPanels&) = delete;
   ZvVxPanels& operator=(const ZvVxPanels&) = delete;
 
-  // The shell hands over its widget builder: "vexlo", "qzora" and "vxctl" get their builders, and
-  // a "group" with mediaGrid its grid.
+  // The shell hands over its widget builder: "vexlo", "qzora", "vxctl" and "video" get their
+  // builders, and a "group" with mediaGrid its grid.
   void RegisterBuilders(ZvWidgetFactory& factory);
-  // The thumbnail pipeline of the file cards and grid cells; none loads nothing.
+  // The thumbnail pipeline of the file cards and grid cells, pumped once a frame; none loads
+  // nothing.
   void SetThumbs(std::shared_ptr<ZvThumbLoader> thumbs);
   // The pipeline's marks that the grids' queries refresh; none does nothing.
   void SetThumbMarks(std::shared_ptr<ZvThumbMarks> marks);
@@ -68,7 +70,7 @@ class ZvVxPanels : public ZvMediaViews, public ZvVxPanelSide {
   void OnMediaQuery(const std::string& targetId, bool manual) override;
   void OnMediaList(const std::string& gridId) override;
   void EnsureVxPollAll() override;
-  void PumpThumbs() override {}
+  void PumpThumbs() override;
   void LabelFollow(WidgetUI& label) override;
   void ProgressFollow(WidgetUI& slider) override;
   int WinOf(const std::string& panelId) const override { return _state.WinOf(panelId); }
@@ -110,6 +112,7 @@ class ZvVxPanels : public ZvMediaViews, public ZvVxPanelSide {
   ZvVxLibrary& Library() { return *_library; }
   ZvVxCtlBar& Ctl() { return *_ctl; }
   ZvVxFollowers& Followers() { return *_follow; }
+  ZvVideoWidget& Video() { return *_video; }
   ZvWidgetFactory* Factory() const { return _factory.Get(); }
   Handle Self() const { return _self.Handle(); }
   // Requests whose replies (or their parse) are still awaited.
@@ -163,5 +166,6 @@ class ZvVxPanels : public ZvMediaViews, public ZvVxPanelSide {
   std::unique_ptr<ZvVxCtlBar> _ctl;
   std::unique_ptr<ZvVxFollowers> _follow;
   std::unique_ptr<ZvMediaGrids> _grids;
+  std::unique_ptr<ZvVideoWidget> _video;
   ZvSelf<ZvVxPanels> _self{this};
 };

@@ -1,5 +1,6 @@
 // Builders of the clock, date, countdown and Wi-Fi widgets and their timed routines.
 #include <cmath>
+#include <string>
 
 #include "model/ZvWidget.h"
 #include "panel/kit/WidgetUI.h"
@@ -53,7 +54,12 @@ void ZvClockWidgets::ClockTick(const std::shared_ptr<WidgetUI>& rec, std::string
   if (!go) return;
   auto step = [rec, tmpl = std::move(tmpl)] {
     if (!rec->go) return UiWait::Done();
-    if (auto* t = rec->txt.Get()) t->SetText(ZvTime::Format(tmpl));
+    // Set only when it changes (a clock of seconds changes every other step), so a step that
+    // shows the same text repaints nothing.
+    if (auto* t = rec->txt.Get()) {
+      std::string text = ZvTime::Format(tmpl);
+      if (text != t->Text()) t->SetText(std::move(text));
+    }
     return UiWait::Seconds(kClockEvery);
   };
   step();  // the text is right from the first frame
@@ -115,7 +121,9 @@ void ZvClockWidgets::WifiTick(const std::shared_ptr<WidgetUI>& rec, platform::Ui
     if (!obj) return UiWait::Done();
     if (platform::UiImage* img = iconRef.Get()) {
       const double now = NowOf(*obj);
-      img->SetColor(WifiColor(WifiConnected(now), on, off, now));
+      // Connected, the colour stays: it is set again only when it changes.
+      const ZvRgba c = WifiColor(WifiConnected(now), on, off, now);
+      if (!(c == img->GetColor())) img->SetColor(c);
     }
     return UiWait::NextFrame();
   };

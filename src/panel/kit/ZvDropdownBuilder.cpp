@@ -10,8 +10,10 @@
 #include "panel/kit/ZvRound.h"
 #include "panel/kit/ZvSkin.h"
 #include "panel/kit/ZvWidgetFactory.h"
+#include "platform/ui/UiButton.h"
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiDropdown.h"
+#include "platform/ui/UiImage.h"
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiText.h"
 
@@ -20,7 +22,21 @@ using platform::Vec2;
 
 namespace {
 const ZvRgba kTextFallback(0.91f, 0.93f, 0.96f, 1);
+constexpr float kListGap = 2;  // between the widget and its open list
+
+// The row's tint by state over its white image: clear, a light highlight, and the chosen
+// option's row shown as selected while the list is open.
+platform::UiColorTint DropdownRowTint(bool chosen) {
+  platform::UiColorTint tint;
+  tint.normal = chosen ? ZvRgba(1, 1, 1, 0.16f) : ZvRgba(1, 1, 1, 0);
+  tint.highlighted = ZvRgba(1, 1, 1, 0.1f);
+  tint.pressed = ZvRgba(1, 1, 1, 0.16f);
+  tint.selected = ZvRgba(1, 1, 1, 0.16f);
+  tint.colorMultiplier = 1;
+  return tint;
 }
+
+}  // namespace
 
 void ZvBuilders::BuildDropdown(ZvWidgetFactory& f, WidgetUI& rec) {
   UiObject* go = rec.go.Get();
@@ -60,27 +76,50 @@ void ZvBuilders::BuildDropdown(ZvWidgetFactory& f, WidgetUI& rec) {
   style.maxVisibleRows = 4;
   style.listColor = ZvRgba(0.075f, 0.094f, 0.13f, 0.99f);
   style.listSprite = ZvRound::Fill(ZvLook::ClampRadius(w.radius, w.w, w.h));
-  style.rowColor = ZvRgba(1, 1, 1, 0);
-  style.selectedRowColor = ZvRgba(1, 1, 1, 0.16f);
+  // A row's image is white; its tint by state gives what shows (see RowTint).
+  style.rowColor = ZvRgba(1, 1, 1, 1);
+  style.selectedRowColor = ZvRgba(1, 1, 1, 1);
   style.textColor = ZvColor::Parse(w.textColor, kTextFallback);
   bool realBold = false;
   const ZvFontRef font = ZvFont::Of(w.font, w.bold, &realBold);
   style.pixelSize = float(ZvFont::PadSize(font.get(), std::max(std::nearbyint(fontSize), 10.f)));
   if (font) style.family = font->Family();
+  const float pixelSize = style.pixelSize;
   dd->SetStyle(std::move(style));
-  // The list is always four rows high, also with fewer options: once its last row is built it is
-  // given that height, below the widget unless only the space above can hold it.
+  // Each row: its label inset by max(padding, 8) in the widget's font, bold and italic included,
+  // and its tint. The list is always four rows high, also with fewer options: once its last row
+  // is built it is given that height, 2 px below the widget unless only the space above can hold
+  // it.
   const int optionCount = static_cast<int>(w.options.size());
+  const float inset = std::max(padding, 8.f);
   platform::UiRef<UiObject> widgetRef = go;
-  dd->onRowBuilt = [widgetRef, R, optionCount](UiObject* row, int index) {
+  platform::UiRef<platform::UiDropdown> ddRef = dd;
+  std::shared_ptr<const ZvWidget> def = rec.def;
+  dd->onRowBuilt = [widgetRef, ddRef, def, R, optionCount, inset, pixelSize](UiObject* row, int index) {
     UiObject* self = widgetRef.Get();
-    if (index != optionCount - 1 || !row || !row->Parent() || !self || !self->Canvas()) return;
+    platform::UiDropdown* control = ddRef.Get();
+    if (!row || !self || !control) return;
+    if (auto* button = row->GetComponent<platform::UiButton>()) {
+      button->SetTargetGraphic(row->GetComponent<platform::UiImage>());
+      button->SetTransition(platform::UiSelectable::Transition::ColorTint);
+      button->SetColors(DropdownRowTint(index == control->Value()));
+    }
+    if (UiObject* label = row->Find("Item Label")) {
+      label->SetOffsetMin(Vec2(inset, 0));
+      label->SetOffsetMax(Vec2(-inset, 0));
+      if (auto* t = label->GetComponent<platform::UiText>()) {
+        ZvFont::Apply(t, def->font, def->bold, def->italic);
+        t->SetPixelSize(pixelSize);
+        t->SetHorizontalOverflow(platform::HorizontalOverflow::Overflow);
+      }
+    }
+    if (index != optionCount - 1 || !row->Parent() || !self->Canvas()) return;
     UiObject* list = row->Parent()->Parent();
     if (!list) return;
     const platform::Rect at = self->WorldRect();
     const float listH = 4 * R;
-    float y = at.y - listH;
-    if (y < 0 && at.YMax() + listH <= self->Canvas()->CanvasSize().y) y = at.YMax();
+    float y = at.y - kListGap - listH;
+    if (y < 0 && at.YMax() + kListGap + listH <= self->Canvas()->CanvasSize().y) y = at.YMax() + kListGap;
     list->SetAnchoredPosition(Vec2(at.x, y));
     list->SetSizeDelta(Vec2(at.width, listH));
   };

@@ -1,6 +1,7 @@
 // Per-frame widget motion: the button press fade and cool-down, the click scale, the ambient effects.
 #include "panel/kit/ZvEffects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -21,11 +22,11 @@ constexpr const char* kScaleRoutine = "ZvClickScale";
 }
 
 void ZvEffects::UpdateButtonFade() {
-  if (_f.Table().Empty()) return;
+  const auto& buttons = _f.Table().Buttons();
+  if (buttons.empty()) return;
   const double now = _f.Now();
   const double dt = _f.DeltaTime();
-  for (const auto& rec : _f.Table().Records()) {
-    if (!rec->def || !ZvLook::IsButtonLike(rec->def->type)) continue;
+  for (const auto& rec : buttons) {
     const ZvWidget& w = *rec->def;
     const bool cooling = w.coolMs > 0 && rec->coolUntil > now;
     const bool lock = cooling || rec->disabled;
@@ -44,16 +45,20 @@ void ZvEffects::UpdateButtonFade() {
 }
 
 void ZvEffects::ApplyFx() {
-  if (_f.Table().Empty()) return;
+  const auto& moving = _f.Table().Effects();
+  if (moving.empty()) return;
   const double t = _f.Now();
-  for (const auto& rec : _f.Table().Records()) {
+  // Each value is set only when it differs from the one in place, so an effect at rest (a blink
+  // in one of its halves, a float at its turning point) repaints nothing.
+  for (const auto& rec : moving) {
     UiObject* go = rec->go.Get();
-    if (!go || !rec->def || rec->def->fx.empty()) continue;
+    if (!go) continue;
     const ZvWidget& w = *rec->def;
     const FxOut out = ZvFx::EvalWidgetFx(w.fx, t, w.fxSpeed, w.fxAmount);
     if (out.alpha != 1 || rec->fxGroup) {
       if (!rec->fxGroup) rec->fxGroup = ZvSkin::AlphaGroupOf(*go, out.alpha != 1);
-      if (auto* g = rec->fxGroup.Get()) g->SetAlpha(out.alpha);
+      auto* g = rec->fxGroup.Get();
+      if (g && g->Alpha() != std::clamp(out.alpha, 0.f, 1.f)) g->SetAlpha(out.alpha);
     }
     if (rec->animCo == 0) {
       if (out.scale != 1) {
@@ -62,16 +67,12 @@ void ZvEffects::ApplyFx() {
         go->SetLocalScale(Vec2(1, 1));
       }
     }
-    // The shift is in the toolkit's units (y up); last frame's shift is taken back first, so
-    // nothing drifts.
-    if (rec->fxLastDy != 0) {
-      go->SetOffsetMin(go->OffsetMin() - Vec2(0, rec->fxLastDy));
-      go->SetOffsetMax(go->OffsetMax() - Vec2(0, rec->fxLastDy));
-      rec->fxLastDy = 0;
-    }
-    if (out.dy != 0) {
-      go->SetOffsetMin(go->OffsetMin() + Vec2(0, out.dy));
-      go->SetOffsetMax(go->OffsetMax() + Vec2(0, out.dy));
+    // The shift is in the toolkit's units (y up): the rectangle moves by the change from last
+    // frame's shift, so it returns to its place when the shift does.
+    if (out.dy != rec->fxLastDy) {
+      const Vec2 step(0, out.dy - rec->fxLastDy);
+      go->SetOffsetMin(go->OffsetMin() + step);
+      go->SetOffsetMax(go->OffsetMax() + step);
       rec->fxLastDy = out.dy;
     }
   }

@@ -337,14 +337,22 @@ float ZvFont::InkCenterAbove(ZvFontFace* font, std::string_view text, int px, Zv
   return any ? (top + bottom) / 2 : 0.36f * float(px);
 }
 
+ZvLineBox ZvFontFace::LineBoxAt(int px, ZvFontStyle) const {
+  if (Size() < 1) return {};
+  const float s = float(px) / float(Size());
+  return {s * Ascent(), s * (LineHeight() - Ascent())};
+}
+
 float ZvFont::VCenterBias(ZvFontFace* font, std::string_view text, float fontSize, ZvFontStyle style) {
   if (!font || font->Size() < 1) return 0;
   double rounded = std::isfinite(fontSize) ? ZvRound::Nearest(fontSize) : 0.0;
   int px = std::max(int(std::clamp(rounded, 0.0, 100000.0)), 8);
-  float s = float(px) / float(font->Size());
-  float c = InkCenterAbove(font, text, px, style);
-  float k = IsEmbedded(font) ? 0.0f : 0.129f;
-  return s * font->LineHeight() * 0.5f + c - s * font->Ascent() - k * float(px);
+  // The engine centres the line box (ascent + descent) in the text's rectangle, so the ink centre
+  // lies c - (ascent - descent) / 2 above the rectangle's centre. Both are measured on the font
+  // as drawn, embedded or not: no fixed correction for system fonts is needed.
+  const ZvLineBox box = font->LineBoxAt(px, style);
+  const float c = InkCenterAbove(font, text, px, style);
+  return c - (box.ascent - box.descent) * 0.5f;
 }
 
 namespace zvfont {
@@ -365,6 +373,15 @@ class PlatformFace : public ZvFontFace {
   float Ascent() const override { return _metrics.ascent; }
   uint64_t InstanceId() const override { return _id; }
   void Prepare(std::u16string_view, int, ZvFontStyle) override {}
+  ZvLineBox LineBoxAt(int px, ZvFontStyle style) const override {
+    // Asked for every label a page build makes; remembered per size and style.
+    auto [it, fresh] = _boxes.try_emplace({px, int(style)});
+    if (fresh) {
+      const platform::FontMetrics m = platform::Fonts::Metrics(_family, float(px), ZvFont::ToPlatformStyle(style));
+      it->second = {m.ascent, m.descent};
+    }
+    return it->second;
+  }
   std::optional<ZvInkExtent> InkOf(char16_t ch, int px, ZvFontStyle style) override {
     std::string text = platform::FromUtf16(std::u16string_view(&ch, 1));
     platform::Rect ink = platform::Fonts::InkBounds(_family, float(px), ZvFont::ToPlatformStyle(style), text);
@@ -381,6 +398,7 @@ class PlatformFace : public ZvFontFace {
   int _size;
   uint64_t _id;
   platform::FontMetrics _metrics;
+  mutable std::map<std::pair<int, int>, ZvLineBox> _boxes;
 };
 
 // The installed family a name stands for: itself when installed, else what the platform matches.

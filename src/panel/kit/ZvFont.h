@@ -21,6 +21,11 @@ struct ZvInkExtent {
   bool Empty() const { return !(maxY > minY); }
 };
 
+// The box one line of text takes at a pixel size: ascent above and descent below the baseline.
+struct ZvLineBox {
+  float ascent = 0, descent = 0;
+};
+
 // One font the panel draws with, as the platform made it.
 class ZvFontFace {
  public:
@@ -36,6 +41,9 @@ class ZvFontFace {
   virtual void Prepare(std::u16string_view text, int px, ZvFontStyle style) = 0;
   // The ink of one character at a pixel size and style; nothing when the font has no information.
   virtual std::optional<ZvInkExtent> InkOf(char16_t ch, int px, ZvFontStyle style) = 0;
+  // The line box the text engine lays one line into at a pixel size and style; by default the
+  // metrics at Size() scaled, the space between lines counted below the baseline.
+  virtual ZvLineBox LineBoxAt(int px, ZvFontStyle style) const;
 };
 using ZvFontRef = std::shared_ptr<ZvFontFace>;
 
@@ -97,7 +105,8 @@ class ZvFont {
   static float EmScale(const ZvFontFace* font);
   // The toolkit size for a design size: EmScale x design px, rounded half to even, at least 6.
   static int PadSize(const ZvFontFace* font, float designPx);
-  // Pixels by which a single text box moves down so that its ink is centred.
+  // Pixels by which a single text box moves down so that its ink is centred in the line box the
+  // text engine lays it into, both measured at fontSize (the size the text is drawn at).
   static float VCenterBias(ZvFontFace* font, std::string_view text, float fontSize, ZvFontStyle style);
   static float InkCenterAbove(ZvFontFace* font, std::string_view text, int px, ZvFontStyle style);
 

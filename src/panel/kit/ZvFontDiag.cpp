@@ -22,9 +22,8 @@ const std::vector<std::string>& ZvFont::EmLines() { return State().emLines; }
 void ZvFont::LogEmScaleOnce(const std::string& key, const ZvFontFace* font) {
   FontState& s = State();
   const std::string id = key + "#" + FontName(font);
-  const std::string head = id + " ";
-  for (const auto& line : s.emLines)
-    if (line.compare(0, head.size(), head) == 0) return;
+  // Every label asks; a set keeps the check from walking the lines written so far.
+  if (!s.logged.insert("em " + id).second) return;
   std::string line = ZvLog::Format("{0} font={1} fontSize={2} lineHeight={3} ⇒ ×{4:0.####}", id, FontName(font),
                                    font ? font->Size() : 0, font ? font->LineHeight() : 0.0f, EmScale(font));
   s.emLines.push_back(line);

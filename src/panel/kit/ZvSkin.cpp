@@ -156,9 +156,13 @@ ZvRgba ZvSkin::ImageTintOf(const ZvWidget* w, const ZvRgba& state) {
 }
 
 void ZvSkin::SetLayerPicture(UiImage& layer, const ZvWidget& w, std::shared_ptr<platform::Sprite> pic) {
+  // A press fade calls this every frame: only what differs is set, so the picture is not redrawn
+  // for nothing.
   layer.SetSprite(std::move(pic));
-  layer.SetType(w.imageFit == "9slice" ? UiImage::Type::Sliced : UiImage::Type::Simple);
-  layer.SetPreserveAspect(w.imageFit == "contain");
+  const UiImage::Type type = w.imageFit == "9slice" ? UiImage::Type::Sliced : UiImage::Type::Simple;
+  if (layer.GetType() != type) layer.SetType(type);
+  const bool keepAspect = w.imageFit == "contain";
+  if (layer.PreserveAspect() != keepAspect) layer.SetPreserveAspect(keepAspect);
 }
 
 void ZvSkin::ApplyButtonFx(WidgetUI& rec) {

@@ -98,26 +98,36 @@ void ZvStateDisplay::ApplyRead(const std::string& id, const std::string& text, c
     t->SetColor(ZvColor::Parse(textColor.empty() ? w.textColor : textColor, t->GetColor()));
   }
   auto* s = rec->slider.Get();
-  if (hasSpan && span > 0 && std::isfinite(span) && s) {
+  if (!s) return;
+  const float before = s->Value();
+  if (hasSpan && span > 0 && std::isfinite(span)) {
     s->SetRange(s->MinValue(), static_cast<float>(span));
     _f.Table().SetSliderMax(id, s->MaxValue());
   }
-  if (!hasValue || !s || rec->dragging || !std::isfinite(value)) return;
-  if (_f.Now() < rec->slideFreezeUntil) {
-    const double cur = s->Value();
-    if (std::fabs(value - cur) > 0.05 * (std::fabs(cur) + 1)) return;  // still travelling from before the move
-    rec->slideFreezeUntil = 0;
+  bool applied = false;
+  if (hasValue && !rec->dragging && std::isfinite(value)) {
+    applied = true;
+    if (_f.Now() < rec->slideFreezeUntil) {
+      const double cur = s->Value();
+      // Still travelling from before the move: dropped.
+      applied = std::fabs(value - cur) <= 0.05 * (std::fabs(cur) + 1);
+      if (applied) rec->slideFreezeUntil = 0;
+    }
   }
-  s->SetValue(static_cast<float>(value), Notify::No);
-  SyncSliderLabel(id, value);
+  if (applied) {
+    s->SetValue(static_cast<float>(value), Notify::No);
+    SyncSliderLabel(id, value);
+  }
+  // A progress bar's value text shows the value the bar moved to (no "change" is raised).
+  if (w.type == ZvWidgetType::Progress && (applied || s->Value() != before)) {
+    if (auto* t = rec->txt.Get()) t->SetText(ZvWidgetFactory::ValueText(s->Value(), &w));
+  }
 }
 
 float ZvStateDisplay::MaxValueOf(std::string_view id, float designMax) const { return _f.MaxValueOf(id, designMax); }
 
 void ZvStateDisplay::SyncSliderLabel(const std::string& sliderId, double value) {
-  if (sliderId.empty()) return;
-  for (const auto& rec : _f.Table().Records()) {
-    if (!rec->def || rec->def->parentId != sliderId) continue;
+  for (const auto& rec : _f.Table().ChildrenOf(sliderId)) {
     if (!rec->txt) {
       if (UiObject* go = rec->go.Get()) rec->txt = FirstTextIn(*go);
     }
@@ -126,8 +136,7 @@ void ZvStateDisplay::SyncSliderLabel(const std::string& sliderId, double value) 
 }
 
 void ZvStateDisplay::RefreshAllSliderLabels() {
-  for (const auto& rec : _f.Table().Records()) {
-    if (!rec->def || rec->def->type != ZvWidgetType::Slider) continue;
+  for (const auto& rec : _f.Table().Sliders()) {
     if (auto* s = rec->slider.Get()) SyncSliderLabel(rec->Id(), s->Value());
   }
 }

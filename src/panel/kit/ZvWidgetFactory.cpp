@@ -204,14 +204,16 @@ platform::UiText* ZvWidgetFactory::AddLabelText(UiObject& parent, const ZvWidget
   const ZvFontRef font = ZvFont::Apply(t, w.font, w.bold, w.italic);
   ZvFont::LogEmScaleOnce(w.font, font.get());
   const float size = DesignFontPx(w.fontSize);
-  t->SetPixelSize(static_cast<float>(ZvFont::PadSize(font.get(), size)));
-  const float bias = ZvFont::VCenterBias(font.get(), shown, size, static_cast<ZvFontStyle>(t->Style()));
+  const int drawn = ZvFont::PadSize(font.get(), size);
+  t->SetPixelSize(static_cast<float>(drawn));
+  // Measured at the size the text is drawn at, not at the design size it came from.
+  const float bias = ZvFont::VCenterBias(font.get(), shown, float(drawn), ZvFont::FromPlatformStyle(t->Style()));
   // The toolkit's y points up: lowering the box moves both offsets down.
   if (std::fabs(bias) > 0.01f) {
     obj->SetOffsetMin(obj->OffsetMin() - Vec2(0, bias));
     obj->SetOffsetMax(obj->OffsetMax() - Vec2(0, bias));
   }
-  ZvFont::LogMetricsOnce(w.font, font.get(), shown, size, bias);
+  ZvFont::LogMetricsOnce(w.font, font.get(), shown, float(drawn), bias);
   return t;
 }
 

@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QPainterPath>
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "platform/gfx/detail/QtFont.h"
@@ -15,6 +16,7 @@ namespace platform {
 namespace {
 std::mutex gMatcherMutex;
 AliasMatcher gMatcher;
+std::atomic<uint64_t> gGeneration{0};
 
 char Fold(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
@@ -87,6 +89,8 @@ std::optional<std::string> Fonts::MatchAlias(std::string_view alias) {
   return std::nullopt;
 }
 
+uint64_t Fonts::Generation() { return gGeneration.load(); }
+
 void Fonts::SetAliasMatcher(AliasMatcher matcher) {
   std::lock_guard lock(gMatcherMutex);
   gMatcher = std::move(matcher);
@@ -98,6 +102,7 @@ std::optional<LoadedFont> Fonts::LoadFile(const std::string& path, std::string* 
     if (err) *err = "font file not loadable: " + path;
     return std::nullopt;
   }
+  gGeneration.fetch_add(1);
   LoadedFont out;
   out.id = id;
   for (const QString& f : QFontDatabase::applicationFontFamilies(id)) out.families.push_back(f.toStdString());

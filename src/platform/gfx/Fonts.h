@@ -1,6 +1,7 @@
 // The font facility: installed families, platform aliases, font files loaded by path, metrics.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,6 +41,8 @@ class Fonts {
   static void SetAliasMatcher(AliasMatcher matcher);
   // Registers a font file (TTF/OTF) for this process; its families become usable by name.
   static std::optional<LoadedFont> LoadFile(const std::string& path, std::string* err);
+  // Counts the font files loaded so far: what was laid out before a load may now map otherwise.
+  static uint64_t Generation();
   static FontMetrics Metrics(const std::string& family, float pixelSize, FontStyle style);
   // Ink rectangle of one line drawn with its baseline origin at (0, 0), y growing upwards.
   static Rect InkBounds(const std::string& family, float pixelSize, FontStyle style, std::string_view text);

@@ -83,7 +83,7 @@ Texture::Texture(QImage image)
 
 Texture::~Texture() = default;
 
-std::shared_ptr<Texture> Texture::Decode(std::string_view bytes, std::string* err, TextureLimits limits) {
+std::shared_ptr<Texture> Texture::Decode(std::string_view bytes, std::string* err, TextureLimits limits, int fitSide) {
   if (bytes.empty()) {
     SetErr(err, "empty image data");
     return nullptr;
@@ -101,6 +101,11 @@ std::shared_ptr<Texture> Texture::Decode(std::string_view bytes, std::string* er
   if (!limits.Allows(size.width(), size.height())) {
     SetErr(err, "image too large: " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
     return nullptr;
+  }
+  if (fitSide > 0 && std::max(size.width(), size.height()) > fitSide) {
+    const double k = double(fitSide) / std::max(size.width(), size.height());
+    reader.setScaledSize(QSize(std::clamp(int(size.width() * k + 0.5), 1, fitSide),
+                               std::clamp(int(size.height() * k + 0.5), 1, fitSide)));
   }
   QImage img;
   if (!reader.read(&img) || img.isNull()) {
@@ -214,7 +219,6 @@ void Texture::SwapPixels(Texture& other) {
   ++_version;
   ++other._version;
 }
-
 
 Color Texture::PixelAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= _w || y >= _h) return Color::Clear();

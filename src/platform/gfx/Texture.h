@@ -32,8 +32,11 @@ class Texture {
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
 
-  // PNG or JPEG bytes; nullptr and a reason when the data is bad or too large.
-  static std::shared_ptr<Texture> Decode(std::string_view bytes, std::string* err, TextureLimits limits = {});
+  // PNG or JPEG bytes; nullptr and a reason when the data is bad or too large (checked on the
+  // size the header declares). fitSide above 0: a picture longer than that on its longer side is
+  // decoded scaled down to it, aspect kept (a JPEG decodes straight at the smaller size).
+  static std::shared_ptr<Texture> Decode(std::string_view bytes, std::string* err, TextureLimits limits = {},
+                                         int fitSide = 0);
   // Unpremultiplied RGBA bytes, 4 per pixel; BottomUp means the first row is the bottom one.
   static std::shared_ptr<Texture> FromRgba32(int w, int h, std::span<const uint8_t> rgba, std::string* err,
                                              RowOrder order = RowOrder::BottomUp, TextureLimits limits = {});

@@ -12,6 +12,7 @@
 #include "platform/ui/UiPointerDispatcher.h"
 #include "platform/ui/UiSelectable.h"
 #include "platform/ui/UiThread.h"
+#include "platform/ui/detail/SliceDraw.h"
 #include "platform/ui/detail/UiDamageRegion.h"
 #include "platform/ui/detail/UiPainter.h"
 
@@ -22,6 +23,7 @@ UiCanvas::UiCanvas(int screenWidth, int screenHeight)
       _screenH(std::max(1, screenHeight)),
       _damage(std::make_unique<detail::UiDamageRegion>()),
       _tints(std::make_unique<TintCache>()),
+      _slices(std::make_unique<detail::SliceCache>()),
       _image(std::make_unique<QImage>(_screenW, _screenH, QImage::Format_ARGB32_Premultiplied)),
       _pointers(std::make_unique<UiPointerDispatcher>(*this)) {
   BindUiThread();

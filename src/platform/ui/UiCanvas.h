@@ -20,8 +20,9 @@ class UiPointerDispatcher;
 class UiComponent;
 class UiContentLayout;
 namespace detail {
+class SliceCache;
 class UiDamageRegion;
-}
+}  // namespace detail
 
 class UiCanvas {
  public:
@@ -118,6 +119,7 @@ class UiCanvas {
 
   UiRoutines& Routines() { return _routines; }
   TintCache& Tints() { return *_tints; }
+  detail::SliceCache& Slices() { return *_slices; }
 
   // Internal: a change happened (layouts run and IsDirty holds until the next Render).
   void NoteChange() { _changed = true; }
@@ -148,6 +150,7 @@ class UiCanvas {
   bool _hadTick = false;
   UiRoutines _routines;
   std::unique_ptr<TintCache> _tints;
+  std::unique_ptr<detail::SliceCache> _slices;
   std::unique_ptr<QImage> _image;
   std::unique_ptr<UiPointerDispatcher> _pointers;
   std::vector<std::unique_ptr<UiObject>> _buriedObjects;

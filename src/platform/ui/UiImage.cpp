@@ -11,6 +11,7 @@
 #include "platform/ui/UiMasks.h"
 #include "platform/ui/UiObject.h"
 #include "platform/ui/detail/ImageDraw.h"
+#include "platform/ui/detail/SliceDraw.h"
 #include "platform/ui/detail/UiPaint.h"
 
 namespace platform {
@@ -124,11 +125,20 @@ void UiImage::Paint(detail::PaintArgs& a) const {
     const Rect& s = spriteRect;
     const float sx[4] = {s.x, s.x + b.left, s.XMax() - b.right, s.XMax()};
     const float sy[4] = {s.y, s.y + b.bottom, s.YMax() - b.top, s.YMax()};
-    double dx[4], dy[4];
+    detail::SliceGrid grid;
+    double* dx = grid.dx;
+    double* dy = grid.dy;
     for (int i = 0; i < 4; ++i) {
       dx[i] = Snap(a.ToDevice(Vec2(xs[i], 0)).x());
       dy[i] = Snap(a.ToDevice(Vec2(0, ys[i])).y());
+      grid.sx[i] = sx[i];
+      grid.sy[i] = sy[i];
     }
+    grid.fillCenter = _fillCenter;
+    // Straight sides are copied from pieces made once at this size; a turned frame or a band whose
+    // texels change along it is drawn scaled.
+    if (!a.turned && a.slices && a.slices->Draw(p, tex, &img == &tex.Image() ? 0xFFFFFFu : color.ToArgb32(), img, grid))
+      return;
     for (int j = 0; j < 3; ++j) {
       for (int i = 0; i < 3; ++i) {
         if (i == 1 && j == 1 && !_fillCenter) continue;

@@ -7,7 +7,12 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <list>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
+#include "platform/gfx/Fonts.h"
 #include "platform/gfx/detail/QtFont.h"
 #include "platform/ui/UiObject.h"
 #include "platform/ui/detail/UiPaint.h"
@@ -63,12 +68,70 @@ void UiText::SetLineSpacing(float s) {
   SetField(_lineSpacing, std::isfinite(s) ? std::clamp(s, -100.0f, 100.0f) : 1.0f);
 }
 
+namespace {
+
+// Layouts shared by the texts of one thread (the UI thread), most recent first: a page built
+// again shows texts laid out before, and a layout is made only once for all of them.
+class SharedLayouts {
+ public:
+  static constexpr size_t kMaxEntries = 2048;
+  static constexpr size_t kMaxText = 1024;  // longer texts are laid out by their own object only
+
+  static std::string KeyOf(const std::string& text, const std::string& family, float pixelSize, FontStyle style,
+                           float lineSpacing, float wrapWidth, float pxScale) {
+    const float numbers[5] = {pixelSize, lineSpacing, wrapWidth, pxScale, float(int(style))};
+    const uint64_t generation = Fonts::Generation();
+    std::string key;
+    key.reserve(text.size() + family.size() + sizeof numbers + sizeof generation + 1);
+    key.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+    key.append(reinterpret_cast<const char*>(&generation), sizeof generation);
+    key.append(family).push_back('\0');
+    key.append(text);
+    return key;
+  }
+  std::shared_ptr<UiText::Layout> Find(const std::string& key) {
+    auto it = _index.find(key);
+    if (it == _index.end()) return nullptr;
+    _entries.splice(_entries.begin(), _entries, it->second);
+    return it->second->second;
+  }
+  void Put(std::string key, std::shared_ptr<UiText::Layout> layout) {
+    _entries.emplace_front(std::move(key), std::move(layout));
+    _index[_entries.front().first] = _entries.begin();
+    while (_entries.size() > kMaxEntries) {
+      _index.erase(_entries.back().first);
+      _entries.pop_back();
+    }
+  }
+
+ private:
+  std::list<std::pair<std::string, std::shared_ptr<UiText::Layout>>> _entries;
+  std::unordered_map<std::string_view, decltype(_entries)::iterator> _index;  // views of the keys in _entries
+};
+
+SharedLayouts& Shared() {
+  thread_local SharedLayouts layouts;
+  return layouts;
+}
+
+}  // namespace
+
 std::shared_ptr<UiText::Layout> UiText::LayoutFor(float wrapWidth, float pxScale) const {
   for (const auto& entry : _cache) {
     const Layout* c = entry.get();
     if (c && c->text == _text && c->family == _family && c->pixelSize == _pixelSize && c->style == _style &&
         c->lineSpacing == _lineSpacing && c->wrapWidth == wrapWidth && c->pxScale == pxScale)
       return entry;
+  }
+  const bool share = _text.size() <= SharedLayouts::kMaxText;
+  std::string key;
+  if (share) {
+    key = SharedLayouts::KeyOf(_text, _family, _pixelSize, _style, _lineSpacing, wrapWidth, pxScale);
+    if (auto found = Shared().Find(key)) {
+      _cache[_cacheNext] = found;
+      _cacheNext = (_cacheNext + 1) % 3;
+      return found;
+    }
   }
   auto l = std::make_shared<Layout>();
   l->text = _text;
@@ -108,6 +171,7 @@ std::shared_ptr<UiText::Layout> UiText::LayoutFor(float wrapWidth, float pxScale
     l->maxWidth = std::max(l->maxWidth, w);
   }
   l->layout->endLayout();
+  if (share) Shared().Put(std::move(key), l);
   _cache[_cacheNext] = l;
   _cacheNext = (_cacheNext + 1) % 3;
   return l;

@@ -18,6 +18,8 @@ class TintCache;
 
 namespace platform::detail {
 
+class SliceCache;
+
 // Device coordinates beyond this many pixels are not drawn: nothing on a screen is that far,
 // and the rasteriser's fixed-point arithmetic overflows not far past it.
 inline constexpr double kMaxDeviceCoord = 1 << 22;
@@ -44,6 +46,8 @@ struct PaintArgs {
   QPainter* painter = nullptr;
   UiCanvas* canvas = nullptr;
   TintCache* tints = nullptr;
+  // Pieces of nine-sliced pictures; none: the slices are drawn scaled.
+  SliceCache* slices = nullptr;
   UiXform world;           // local to canvas units
   Rect localRect;          // the object's rectangle, pivot-relative
   float opacity = 1;       // alpha groups multiplied down the tree

@@ -202,6 +202,7 @@ void PaintNode(const Walk& w, QPainter& p, const UiObject* o, float opacity) {
   args.painter = &p;
   args.canvas = w.canvas;
   args.tints = &w.canvas->Tints();
+  args.slices = &w.canvas->Slices();
   args.opacity = opacity;
   // A turned node draws in its own frame; its children set theirs.
   const QTransform base = p.transform();
