@@ -10,6 +10,7 @@
 #include "AppOptions.h"
 #include "panel/ZvBootstrap.h"
 #include "panel/ZvClient.h"
+#include "platform/sys/BackgroundAppender.h"
 #include "platform/sys/BackgroundWriter.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DeviceFacts.h"
@@ -103,9 +104,10 @@ int main(int argc, char** argv) {
   if (!pool.WaitIdle(kExitGraceMs)) {
     platform::PlatformLog(platform::LogLevel::Info,
                           "exit: " + std::to_string(pool.BusyCount()) + " work items still running are not waited for");
-    // The diagnostics files queued last (perf.txt, screen.txt) are small; write them before the
-    // process ends without its destructors.
+    // The diagnostics files queued last (perf.txt, screen.txt) and the run log's last lines are
+    // small; write them before the process ends without its destructors.
     platform::BackgroundWriter::Shared().FlushAll();
+    platform::BackgroundAppender::Shared().Flush();
     std::fflush(nullptr);
     std::_Exit(rc);
   }
