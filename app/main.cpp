@@ -10,6 +10,7 @@
 #include "AppOptions.h"
 #include "panel/ZvBootstrap.h"
 #include "panel/ZvClient.h"
+#include "platform/sys/BackgroundAppender.h"
 #include "platform/sys/BackgroundWriter.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DeviceFacts.h"
@@ -76,10 +77,12 @@ int main(int argc, char** argv) {
   uiOptions.frameRateHz = 60;
   platform::UiApp app(uiOptions);
   if (script) app.PlayInput(std::move(*script));
+  // Before the panel opens its ports: a peer that sees them may stop the panel at once, and the
+  // signal then waits in the pipe until the frame loop runs.
+  platform::InstallQuitSignals([&app] { app.Stop(0); });
 
   ZvClient& client = ZvBootstrap::Boot(app);
   client.BeforeFirstFrame();
-  platform::InstallQuitSignals([&app] { app.Stop(0); });
   if (options->exitAfter >= 0) {
     const double stopAt = platform::GetClock().RealTime() + options->exitAfter;
     auto frame = app.onFrame;
@@ -101,9 +104,10 @@ int main(int argc, char** argv) {
   if (!pool.WaitIdle(kExitGraceMs)) {
     platform::PlatformLog(platform::LogLevel::Info,
                           "exit: " + std::to_string(pool.BusyCount()) + " work items still running are not waited for");
-    // The diagnostics files queued last (perf.txt, screen.txt) are small; write them before the
-    // process ends without its destructors.
+    // The diagnostics files queued last (perf.txt, screen.txt) and the run log's last lines are
+    // small; write them before the process ends without its destructors.
     platform::BackgroundWriter::Shared().FlushAll();
+    platform::BackgroundAppender::Shared().Flush();
     std::fflush(nullptr);
     std::_Exit(rc);
   }

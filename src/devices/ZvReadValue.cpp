@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "devices/ZvRegex.h"
 #include "devices/detail/DevText.h"
@@ -58,6 +59,137 @@ struct TemplateHit {
   std::string text;
 };
 
+bool IsNumberLead(char c) { return IsAsciiDigit(c) || c == '+' || c == '-' || c == '.'; }
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The candidates of one template search that end at the same place: s[start, end) for starts
+// that only grow. Each check of a candidate would rescan what it skips (the separators and white
+// space before the value) and what it strips (a unit and white space after it, the digits up to
+// the end); here those are measured once, so a field costs time linear in its length however many
+// candidates start in it. The answers are IsWholeNumber, IsNonFiniteToken and TrimWhite of the
+// candidate, exactly.
+class CandidatesTo {
+ public:
+  CandidatesTo(std::string_view s, size_t firstStart, size_t end) : _s(s.substr(0, end)), _first(firstStart) {}
+
+  size_t End() const { return _s.size(); }
+
+  // IsWholeNumber, else IsNonFiniteToken (as 0), of the candidate from start.
+  std::optional<double> Number(size_t start) {
+    if (start >= _s.size()) return std::nullopt;
+    const size_t b = SkipSeparators(start);
+    if (b < _s.size() && IsNumberLead(_s[b])) {
+      Measure();
+      // The unit is dropped only when something is before it.
+      const bool unit = _dropUnit && _unitAt > b;
+      const size_t end = unit ? _beforeUnit : _beforeTail;
+      const size_t from = unit ? _plainFromUnit : _plainFromTail;
+      const size_t digitsFrom = b + ((_s[b] == '+' || _s[b] == '-') ? 1 : 0);
+      if (digitsFrom < end && digitsFrom >= from && (end - digitsFrom >= 2 || IsAsciiDigit(_s[digitsFrom])))
+        return ParseChecked(_s.substr(b, end - b));
+    }
+    // IsNonFiniteToken reads the trimmed candidate, which it trims again (a no-op but for
+    // broken UTF-8, where the whole candidate is read as before).
+    std::string_view t = Trimmed(start);
+    if (t.size() > 16) return std::nullopt;
+    const bool nonFinite = TrimWhite(t).size() == t.size() ? ZvReadValue::IsNonFiniteToken(t)
+                                                           : ZvReadValue::IsNonFiniteToken(_s.substr(start));
+    if (nonFinite) return 0.0;
+    return std::nullopt;
+  }
+
+  // TrimWhite of the candidate from start.
+  std::string_view Trimmed(size_t start) {
+    const size_t a = SkipWhite(start);
+    if (a >= _s.size()) return {};
+    if (a != _trimFrom) {
+      // The right trim reads at most four bytes before where it stops: one that stopped at least
+      // that far from a and from where it began is the same for the candidate from a.
+      if (_baseEnd != kNone && std::max(a, _baseFrom) + 4 <= _baseEnd) {
+        _trimEnd = _baseEnd;
+      } else {
+        _trimEnd = a + TrimWhiteRight(_s.substr(a)).size();
+        if (_baseEnd == kNone) _baseFrom = a, _baseEnd = _trimEnd;
+      }
+      _trimFrom = a;
+    }
+    return _s.substr(a, _trimEnd - a);
+  }
+
+ private:
+  static constexpr size_t kNone = std::string_view::npos;
+
+  static bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '=' || c == ':'; }
+
+  // The first byte from start that IsWholeNumber does not skip.
+  size_t SkipSeparators(size_t start) {
+    if (start > _sepTo || start < _sepFrom) {
+      _sepFrom = _sepTo = start;
+      while (_sepTo < _s.size() && IsSeparator(_s[_sepTo])) ++_sepTo;
+    }
+    return _sepTo;
+  }
+
+  // Where the left trim of the candidate from start stops. A run of white space read from one
+  // start is read the same from each later start on one of its code points (the bytes of the run
+  // that are not continuation bytes); a continuation byte is not white space itself.
+  size_t SkipWhite(size_t start) {
+    if (start >= _whiteFrom && start <= _whiteTo) return IsContinuation(_s[start]) ? start : _whiteTo;
+    _whiteFrom = start;
+    _whiteTo = _s.size() - TrimWhiteLeft(_s.substr(start)).size();
+    return _whiteTo;
+  }
+
+  // The ends IsWholeNumber strips to, measured once from the end back (at most to the first
+  // start): without trailing ' ', '\t' and '%' (_beforeTail); without a last letter of any
+  // script and the ' ' and '\t' before it (_beforeUnit, used when _dropUnit); and for each, the
+  // first byte from which everything up to it is digits with at most one point.
+  void Measure() {
+    if (_measured) return;
+    _measured = true;
+    size_t e = _s.size();
+    while (e > _first && (_s[e - 1] == ' ' || _s[e - 1] == '\t' || _s[e - 1] == '%')) --e;
+    _beforeTail = e;
+    _plainFromTail = PlainFrom(e);
+    if (e == _first) return;
+    size_t u = e - 1;
+    while (u > _first && IsContinuation(_s[u])) --u;
+    _unitAt = u;
+    size_t j = u;
+    char32_t cp = DecodeAt(_s.substr(0, e), &j);
+    _dropUnit = j == e && ZvRegex::IsLetter(cp);
+    if (!_dropUnit) return;
+    size_t w = u;
+    while (w > _first && (_s[w - 1] == ' ' || _s[w - 1] == '\t')) --w;
+    _beforeUnit = w;
+    _plainFromUnit = PlainFrom(w);
+  }
+
+  size_t PlainFrom(size_t end) const {
+    size_t i = end;
+    bool point = false;
+    while (i > _first) {
+      char c = _s[i - 1];
+      if (c == '.' && !point) {
+        point = true;
+      } else if (!IsAsciiDigit(c)) {
+        break;
+      }
+      --i;
+    }
+    return i;
+  }
+
+  std::string_view _s;  // the text up to the common end
+  size_t _first;        // no candidate starts before this
+  size_t _sepFrom = 1, _sepTo = 0;
+  size_t _whiteFrom = 1, _whiteTo = 0;
+  bool _measured = false, _dropUnit = false;
+  size_t _beforeTail = 0, _plainFromTail = 0, _unitAt = 0, _beforeUnit = 0, _plainFromUnit = 0;
+  size_t _trimFrom = kNone, _trimEnd = 0;  // the last right trim
+  size_t _baseFrom = 0, _baseEnd = kNone;  // the first one
+};
+
 TemplateHit TemplateSearch(std::string_view s, std::string_view key, Want want) {
   TemplateHit hit;
   size_t tag = FindIgnoreCase(key, kValueTag);
@@ -65,30 +197,29 @@ TemplateHit TemplateSearch(std::string_view s, std::string_view key, Want want) 
   std::string_view suffix = key.substr(tag + kValueTag.size());
   size_t pos = 0;
   // Candidates start further on each round, so the end found for one start serves every later
-  // start up to it: an empty prefix costs one scan for the ends, not one per position.
-  size_t knownEnd = std::string_view::npos;
+  // start up to it: an empty prefix costs one scan for the ends, not one per position, and the
+  // candidates that share an end are checked together.
+  std::optional<CandidatesTo> field;
   while (pos <= s.size()) {
     size_t m = FindIgnoreCase(s, prefix, pos);
     if (m == std::string_view::npos) return hit;
     size_t start = m + prefix.size();
-    size_t end;
-    if (knownEnd != std::string_view::npos && start <= knownEnd) {
-      end = knownEnd;
-    } else if (suffix.empty()) {
-      end = knownEnd = ZvReadValue::FieldEnd(s, start);
-    } else {
-      end = knownEnd = FindIgnoreCase(s, suffix, start);
-      // No suffix after start means none after any later start either: the search is over.
-      if (end == std::string_view::npos) return hit;
-    }
-    if (start < end) {
-      std::string_view cand = s.substr(start, end - start);
-      if (want == Want::Number) {
-        auto n = ZvReadValue::IsWholeNumber(cand);
-        if (n.found) return {true, n.value, {}};
-        if (ZvReadValue::IsNonFiniteToken(cand)) return {true, 0, {}};
+    if (!field || start > field->End()) {
+      size_t end;
+      if (suffix.empty()) {
+        end = ZvReadValue::FieldEnd(s, start);
       } else {
-        std::string_view t = TrimWhite(cand);
+        end = FindIgnoreCase(s, suffix, start);
+        // No suffix after start means none after any later start either: the search is over.
+        if (end == std::string_view::npos) return hit;
+      }
+      field.emplace(s, start, end);
+    }
+    if (start < field->End()) {
+      if (want == Want::Number) {
+        if (auto n = field->Number(start)) return {true, *n, {}};
+      } else {
+        std::string_view t = field->Trimmed(start);
         if (!t.empty()) return {true, 0, std::string(t)};
       }
     }

@@ -4,6 +4,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -19,6 +20,8 @@ namespace {
 constexpr size_t kMaxCached = 512;
 constexpr size_t kMaxLogged = 1024;
 
+using Steady = std::chrono::steady_clock;
+
 struct Compiled {
   pcre2_code* code = nullptr;
   ~Compiled() {
@@ -26,6 +29,20 @@ struct Compiled {
   }
 };
 
+// What the callout of one search reads: the moment the whole search must give up.
+struct SearchBudget {
+  Steady::time_point deadline;
+};
+
+// PCRE2 resets its match limit at every start position, so the limits alone bound each start,
+// not the search: a pattern that fails slowly at each of 200 000 positions runs for minutes. The
+// compiled form begins with a callout, which PCRE2 calls at each start position it tries (those
+// its start-up optimisations skip cost nothing); past the deadline it ends the whole search.
+int CheckBudget(pcre2_callout_block*, void* data) {
+  return Steady::now() > static_cast<const SearchBudget*>(data)->deadline ? PCRE2_ERROR_CALLOUT : 0;
+}
+
+// One match context per thread (the callout's data is per search), with the limits of each start.
 struct MatchContext {
   pcre2_match_context* ctx = nullptr;
   MatchContext() {
@@ -36,6 +53,28 @@ struct MatchContext {
   }
   ~MatchContext() { pcre2_match_context_free(ctx); }
 };
+
+// The pattern with a callout at the start of its matching part: after the "(*...)" settings
+// that only the very start of a pattern may hold ("(*UTF)", "(*CRLF)", "(*LIMIT_MATCH=9)").
+std::string WithStartCallout(std::string_view pattern) {
+  size_t at = 0;
+  while (pattern.compare(at, 2, "(*") == 0) {
+    size_t i = at + 2;
+    while (i < pattern.size() && ((pattern[i] >= 'A' && pattern[i] <= 'Z') ||
+                                  (pattern[i] >= '0' && pattern[i] <= '9') || pattern[i] == '_' || pattern[i] == '='))
+      ++i;
+    if (i == at + 2 || i >= pattern.size() || pattern[i] != ')') break;
+    at = i + 1;
+  }
+  std::string out(pattern.substr(0, at));
+  out += "(?C)";
+  out += pattern.substr(at);
+  return out;
+}
+
+pcre2_code* CompileOne(std::string_view pattern, uint32_t options, int* err, PCRE2_SIZE* offset) {
+  return pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, err, offset, nullptr);
+}
 
 struct Cache {
   std::mutex mu;
@@ -78,10 +117,18 @@ std::shared_ptr<const Compiled> Get(std::string_view pattern, ZvRegex::Case case
   int err = 0;
   PCRE2_SIZE offset = 0;
   auto compiled = std::make_shared<Compiled>();
-  compiled->code =
-      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &err, &offset, nullptr);
+  // The pattern as written decides whether it compiles; the form with the callout is what runs
+  // (the callout consumes nothing and takes no group number). Should that form not compile, the
+  // plain one runs, bounded at each start only.
+  compiled->code = CompileOne(pattern, options, &err, &offset);
   std::shared_ptr<const Compiled> result;
   if (compiled->code) {
+    int bErr = 0;
+    PCRE2_SIZE bOffset = 0;
+    if (pcre2_code* bounded = CompileOne(WithStartCallout(pattern), options, &bErr, &bOffset)) {
+      pcre2_code_free(compiled->code);
+      compiled->code = bounded;
+    }
     result = compiled;
   } else {
     LogOnce(pattern, ErrorText(err) + " @" + std::to_string(offset));
@@ -97,11 +144,13 @@ std::shared_ptr<const Compiled> Get(std::string_view pattern, ZvRegex::Case case
 bool ZvRegex::Search(std::string_view pattern, std::string_view subject, Case caseMode, Match* match) {
   auto compiled = Get(pattern, caseMode);
   if (!compiled) return false;
-  static const MatchContext* context = new MatchContext;
+  thread_local MatchContext context;
+  SearchBudget budget{Steady::now() + std::chrono::milliseconds(kSearchLimitMs)};
+  pcre2_set_callout(context.ctx, CheckBudget, &budget);
   pcre2_match_data* md = pcre2_match_data_create_from_pattern(compiled->code, nullptr);
   if (!md) return false;
   int rc =
-      pcre2_match(compiled->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0, md, context->ctx);
+      pcre2_match(compiled->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0, md, context.ctx);
   bool hit = rc >= 0;
   if (hit && match) {
     PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
@@ -115,6 +164,8 @@ bool ZvRegex::Search(std::string_view pattern, std::string_view subject, Case ca
       match->group1Begin = ov[2];
       match->group1End = ov[3];
     }
+  } else if (rc == PCRE2_ERROR_CALLOUT) {
+    LogOnce(pattern, "search longer than " + std::to_string(kSearchLimitMs) + " ms");
   } else if (rc < 0 && rc != PCRE2_ERROR_NOMATCH) {
     LogOnce(pattern, ErrorText(rc));
   }

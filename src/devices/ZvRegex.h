@@ -1,4 +1,5 @@
-// Regular expressions from projects: PCRE2 with UTF and UCP, bounded by match, depth and heap limits.
+// Regular expressions from projects: PCRE2 with UTF and UCP, bounded by match, depth and heap
+// limits at each start position and by a time limit over the whole search.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +17,7 @@ class ZvRegex {
     size_t group1Begin = 0, group1End = 0;
   };
 
-  // Searches subject for the first match. A pattern that does not compile and a match that hits
+  // Searches subject for the first match. A pattern that does not compile and a search that hits
   // a limit count as no match; each such pattern is logged once for the life of the process.
   static bool Search(std::string_view pattern, std::string_view subject, Case caseMode, Match* match = nullptr);
 
@@ -26,4 +27,7 @@ class ZvRegex {
   static constexpr uint32_t kMatchLimit = 2000000;
   static constexpr uint32_t kDepthLimit = 20000;
   static constexpr uint32_t kHeapLimitKiB = 16384;
+  // The whole search, over every start position; checked as each start position begins, so a
+  // search ends at most one start's match limit past it.
+  static constexpr int kSearchLimitMs = 500;
 };

@@ -1,16 +1,12 @@
-// Appends the run diagnostics to run.txt, keeping the file below its size limit.
+// Appends the run diagnostics to run.txt through the background appender, keeping the file below
+// its size limit.
 #include "host/ZvDiag.h"
 
-#include <mutex>
-
 #include "model/ZvLog.h"
+#include "platform/sys/BackgroundAppender.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DeviceFacts.h"
 #include "platform/sys/Files.h"
-
-namespace {
-std::mutex _diagLock;
-}
 
 std::string ZvDiag::RunFilePath() {
   const std::string& dir = platform::Device().persistentDataPath;
@@ -25,9 +21,9 @@ void ZvDiag::Run(const std::string& text) {
     if (path.empty()) return;
     std::string line =
         "[" + platform::FormatLocalTime(platform::GetClock().UtcMs(), "%m-%d %H:%M:%S") + "] " + text + "\n";
-    std::lock_guard lock(_diagLock);
-    if (platform::FileSize(path) > kMaxBytes) platform::RemoveFile(path);
-    platform::AppendFile(path, line);
+    platform::BackgroundAppender::Shared().Append(std::move(path), std::move(line), kMaxBytes);
   } catch (...) {
   }
 }
+
+void ZvDiag::Flush() { platform::BackgroundAppender::Shared().Flush(); }

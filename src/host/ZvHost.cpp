@@ -110,10 +110,13 @@ void ZvHost::Stop() {
   // their own within their time limits, and nothing waits for them.
   _devices->Stop();
   _stopped = true;
-  if (!_running) return;
-  _running = false;
-  _net->Shutdown();
-  LogLine("运行宿主已停止");
+  if (_running) {
+    _running = false;
+    _net->Shutdown();
+    LogLine("运行宿主已停止");
+  }
+  // The run log's queued lines reach run.txt before the process may end without its destructors.
+  ZvDiag::Flush();
 }
 
 bool ZvHost::Running() const { return _running; }

@@ -1,6 +1,7 @@
 // The panel object: creation, start, the per-frame order and shut-down.
 #include "panel/ZvClient.h"
 
+#include "echo/view/ZvEchoPanel.h"
 #include "host/ZvDeviceBridge.h"
 #include "host/ZvHost.h"
 #include "host/ZvMediaBridge.h"
@@ -10,6 +11,7 @@
 #include "media/view/ZvVxPanels.h"
 #include "model/ZvLog.h"
 #include "model/ZvProject.h"
+#include "panel/ZvEchoShellAdapter.h"
 #include "panel/ZvEmptyState.h"
 #include "panel/ZvPanelHostAdapter.h"
 #include "panel/ZvPanelParts.h"
@@ -46,12 +48,16 @@ ZvClient::ZvClient(platform::UiCanvas& canvas, platform::Scheduler& pool)
   _host->SetSoundSeam(std::make_shared<ZvSoundPlayer>());
   _host->SetMediaSeam(MakeMediaBridge(*_host));
   _hostCalls = std::make_unique<ZvPanelHostAdapter>(*_host);
-  _echo = std::make_unique<ZvNullEchoViews>();
+  _echoShell = std::make_unique<ZvEchoShellAdapter>(*this);
+  auto echo = std::make_unique<ZvEchoPanel>(_canvas, _state, *_echoShell);
+  _echoPanel = echo.get();
+  _echo = std::move(echo);
   auto players = std::make_unique<ZvVxPanels>(_canvas, _state, pool);
   ZvVxPanels& vx = *players;
   _media = std::move(players);
   _parts = std::make_unique<ZvPanelParts>(_canvas, _state, *_hostCalls, *_echo, *_media, _diag);
   vx.RegisterBuilders(_parts->Widgets());
+  _echoPanel->RegisterBuilders(_parts->Widgets());
   _thumbs = std::make_shared<ZvThumbs>(pool);
   vx.SetThumbs(_thumbs);
   vx.SetThumbMarks(_thumbs);
@@ -100,7 +106,7 @@ void ZvClient::WireHostCallbacks() {
   h.onToast = [this](const std::string& text) { Toast(text, 3); };
   h.onMediaList = [this](const std::string& gid) { _media->OnMediaList(gid); };
   h.onMediaQuery = [this](const std::string& tid, bool manual) { _media->OnMediaQuery(tid, manual); };
-  h.onEchoChanged = [](const std::string&) {};
+  h.onEchoChanged = [this](const std::string& id) { _echoPanel->OnEchoChanged(id); };
   // Asked on the thread that runs a "send"; the slider maxima have their own lock.
   h.onGetMaxValue = [this](const std::string& id, float designMax) { return Widgets().MaxValueOf(id, designMax); };
   h.onSetWidget = [this](const std::string& id, int vis, int en) { Widgets().Skin().ApplySetWidget(id, vis, en); };
@@ -122,6 +128,7 @@ void ZvClient::Frame() {
   _lastFrameTime = now;
 
   _host->Tick();
+  _echo->FrameStep();
   if (_backPressed && HasPopup()) _host->UiBack();
   _backPressed = false;
   _media->PumpThumbs();
@@ -130,7 +137,7 @@ void ZvClient::Frame() {
   Boxes().TickScrollFling(frameSeconds);
   Widgets().Effects().UpdateButtonFade();
   Widgets().Effects().ApplyFx();
-  _diag.PerfTick(frameSeconds, now, ZvEchoFrameStats{});
+  _diag.PerfTick(frameSeconds, now, *_echo);
   if (now - _echoVisT > kEchoSyncSeconds) {
     _echoVisT = now;
     _echo->SyncEchoViews();

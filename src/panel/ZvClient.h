@@ -14,6 +14,8 @@ class Scheduler;
 class UiCanvas;
 }  // namespace platform
 
+class ZvEchoPanel;
+class ZvEchoShellAdapter;
 class ZvEchoViews;
 class ZvEmptyState;
 class ZvHost;
@@ -72,8 +74,9 @@ class ZvClient {
   ZvTabBars& Tabs();
   ZvScrollBoxes& Boxes();
   ZvWidgetFactory& Widgets();
-  // The echo and media views; do-nothing until those subsystems exist.
+  // The echo and media views.
   ZvEchoViews& EchoViews() { return *_echo; }
+  ZvEchoPanel& Echo() { return *_echoPanel; }
   ZvMediaViews& MediaViews() { return *_media; }
 
  private:
@@ -85,7 +88,9 @@ class ZvClient {
   ZvPanelState _state;
   std::unique_ptr<ZvHost> _host;
   std::unique_ptr<ZvPanelHostAdapter> _hostCalls;
+  std::unique_ptr<ZvEchoShellAdapter> _echoShell;
   std::unique_ptr<ZvEchoViews> _echo;
+  ZvEchoPanel* _echoPanel = nullptr;  // the object _echo holds
   std::unique_ptr<ZvMediaViews> _media;
   // The thumbnail pipeline of the library cards and media grids; pumped by the media views.
   std::shared_ptr<ZvThumbs> _thumbs;

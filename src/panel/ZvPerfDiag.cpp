@@ -62,7 +62,15 @@ void ZvPerfDiag::ResetNotes() {
   Notes().clear();
 }
 
+void ZvPerfDiag::PerfTick(double frameSeconds, double now, ZvEchoViews& echo) {
+  if (CountFrame(frameSeconds, now)) Report(now, echo.TakeFrameStats());
+}
+
 void ZvPerfDiag::PerfTick(double frameSeconds, double now, const ZvEchoFrameStats& echo) {
+  if (CountFrame(frameSeconds, now)) Report(now, echo);
+}
+
+bool ZvPerfDiag::CountFrame(double frameSeconds, double now) {
   double d = frameSeconds * 1000.0;
   _pfMaxMs = std::max(_pfMaxMs, d);
   _pfSumMs += d;
@@ -72,11 +80,14 @@ void ZvPerfDiag::PerfTick(double frameSeconds, double now, const ZvEchoFrameStat
   if (!(_pfT0 > 0)) {
     _pfT0 = now;
     _pfGc0 = gc;
-    return;
+    return false;
   }
-  double e = now - _pfT0;
-  if (e < kWindowSeconds) return;
+  return now - _pfT0 >= kWindowSeconds;
+}
 
+void ZvPerfDiag::Report(double now, const ZvEchoFrameStats& echo) {
+  const int gc = 0;
+  const double e = now - _pfT0;
   std::string clock = platform::FormatLocalTime(platform::GetClock().UtcMs(), "%H:%M:%S");
   double avg = _pfSumMs / (_pfFrames < 2 ? 1 : _pfFrames);
   std::string line = ZvLog::Format("{0}  帧 {1}（{2:0.0} fps） 最长 {3:0} ms / 平均 {4:0.0} ms   GC0 +{5}", clock,

@@ -6,12 +6,7 @@
 #include <string>
 #include <string_view>
 
-struct ZvEchoFrameStats {
-  int64_t received = 0;
-  int64_t decoded = 0;
-  int64_t skipped = 0;
-  double maxDecodeMs = 0;
-};
+#include "panel/kit/ZvEchoViews.h"
 
 class ZvPerfDiag {
  public:
@@ -22,7 +17,10 @@ class ZvPerfDiag {
   static void PerfNote(std::string_view text);
 
   // Once per frame on the UI thread. frameSeconds is the unscaled length of the last frame,
-  // now the unscaled frame time; echo gives the echo counters read (and reset) since the last call.
+  // now the unscaled frame time. The echo streams' counters are read (and so reset) only when a
+  // self-check line is written.
+  void PerfTick(double frameSeconds, double now, ZvEchoViews& echo);
+  // The same with the counters given (tests).
   void PerfTick(double frameSeconds, double now, const ZvEchoFrameStats& echo);
 
   void WriteScreenDiag(std::string_view message);
@@ -35,6 +33,10 @@ class ZvPerfDiag {
   static void ResetNotes();
 
  private:
+  // True when the 5 s window is over and a line is due.
+  bool CountFrame(double frameSeconds, double now);
+  void Report(double now, const ZvEchoFrameStats& echo);
+
   std::string _folder;
   double _pfT0 = 0;
   double _pfMaxMs = 0;

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "devices/FakeDeviceHost.h"
+#include "devices/ZvBindWaits.h"
 #include "devices/ZvPollProbes.h"
+#include "model/ZvJson.h"
+#include "model/ZvProject.h"
 #include "platform/sys/ManualScheduler.h"
 
 #include <thread>
@@ -160,6 +163,39 @@ TEST_F(DeviceControlTest, BindWaitsShareAWindowAndExpireOnce) {
   host->SetNow(20000);
   Tick();
   EXPECT_TRUE(StateOnly(host->TakeHandOffs()).empty());
+}
+
+// Each target keeps its own waits: a send joins the open wait of its target whatever other
+// targets have open, and the expired waits of all targets come out the last opened first.
+TEST(BindWaits, EachTargetJoinsItsOwnWaitAndExpiredOnesComeLastOpenedFirst) {
+  std::string widgets;
+  for (int t = 0; t < 50; ++t) {
+    if (t) widgets += ",";
+    widgets += R"({"id": "w)" + std::to_string(t) + R"(", "bind": {"enable": true, "source": "t)" + std::to_string(t) +
+               R"("}}, {"id": "v)" + std::to_string(t) + R"(", "bind": {"enable": true, "source": "t)" +
+               std::to_string(t) + R"("}})";
+  }
+  std::string err;
+  auto parsed = ZvJson::Parse(Project(widgets), &err);
+  ASSERT_TRUE(parsed) << err;
+  auto project = ZvProject::FromJObject(*parsed, &err);
+  ASSERT_TRUE(project) << err;
+  ZvBindWaits waits;
+  for (int t = 0; t < 50; ++t) waits.RegisterBindWait(project.get(), "t" + std::to_string(t), t);
+  waits.RegisterBindWait(project.get(), "t3", 1000);  // joins: its deadline stays at 1203
+  waits.RegisterBindWait(project.get(), "t1", 1201);  // t1's wait has expired untaken: a new one
+  auto all = waits.Snapshot();
+  ASSERT_EQ(all.size(), 51u);
+  EXPECT_EQ(all[3].targetId, "t3");
+  EXPECT_EQ(all[3].deadline, 1203);
+  EXPECT_EQ(all[3].widgets, (std::vector<std::string>{"w3", "v3"}));
+  EXPECT_EQ(all[50].targetId, "t1");
+  EXPECT_EQ(all[50].deadline, 2401);
+  EXPECT_EQ(waits.TakeExpired(1201), (std::vector<std::string>{"w1", "v1", "w0", "v0"}));
+  EXPECT_TRUE(waits.TakeExpired(1201).empty());
+  EXPECT_EQ(waits.TakeExpired(1249).size(), 96u);
+  EXPECT_EQ(waits.TakeExpired(5000), (std::vector<std::string>{"w1", "v1"}));
+  EXPECT_TRUE(waits.Snapshot().empty());
 }
 
 TEST_F(DeviceControlTest, PollPeriodsAndFirstSight) {

@@ -5,6 +5,9 @@
 
 #include <optional>
 
+#include "FixtureFile.h"
+#include "devices/ReadValueInput.h"
+
 namespace {
 
 TEST(SubstValue, FillsPlaceholders) {
@@ -280,6 +283,58 @@ TEST(ReadValue, EmptyPrefixTemplateOnALongReplyEnds) {
   auto field = ZvReadValue::ParseByTemplateOnly(std::string(4u << 20, 'y') + ";8", "{value}");
   EXPECT_TRUE(field.found);
   EXPECT_DOUBLE_EQ(field.value, 8);
+}
+
+// Candidates that end at the same place are checked together: a long run of what the number
+// check skips (separators, white space) or reads to its end (digits) costs one pass, not one pass
+// per start (no time is asserted; a search that rescans runs for minutes on these).
+TEST(ReadValue, LongRunsBeforeTheValueAreReadOnce) {
+  const size_t n = 4u << 20;
+  std::string ideographic;
+  for (size_t i = 0; i < n / 3; ++i) ideographic += "\u3000";
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* key;
+    std::optional<double> number;
+    std::optional<std::string> text_;
+  };
+  const Case cases[] = {
+      {"separators, then a word", std::string(n, ':') + "x 5", "{value}", 5, std::string(n, ':') + "x"},
+      {"equals signs, then the next field", std::string(n, '=') + "x;-2.5", "{value}", -2.5, std::string(n, '=') + "x"},
+      {"spaces before the suffix", std::string(n, ' ') + "x 5V", "{value}V", 5, "x 5"},
+      {"tabs, a unit and per cent", std::string(n, '\t') + "q\t7 %V", "{value}V", 7, "q\t7 %"},
+      {"digits broken by a letter", std::string(n, '1') + "x1", "{value}", 1, std::string(n, '1') + "x1"},
+      {"wide spaces", ideographic + "x 8V", "{value}V", 8, "x 8"},
+      {"white space only", std::string(n, ' ') + "V", "{value}V", std::nullopt, std::nullopt},
+      {"separators only", std::string(n, ':'), "{value}", std::nullopt, std::string(n, ':')},
+      {"a prefix on each byte", std::string(n, 'a'), "a{value}", std::nullopt, std::string(n - 1, 'a')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto number = ZvReadValue::ParseByTemplateOnly(c.text, c.key);
+    EXPECT_EQ(number.found, c.number.has_value());
+    if (c.number) {
+      EXPECT_DOUBLE_EQ(number.value, *c.number);
+    }
+    auto text = ZvReadValue::ParseTextByTemplateOnly(c.text, c.key);
+    EXPECT_EQ(text.found, c.text_.has_value());
+    // Compared by length and head, so a failure does not print megabytes.
+    EXPECT_EQ(text.text.size(), c.text_.value_or("").size());
+    EXPECT_EQ(text.text.substr(0, 16), c.text_.value_or("").substr(0, 16));
+  }
+}
+
+// A span key with nothing before "{value}" on a reply that is one long field of ':', as the fuzzer
+// sent it: 64 KiB took 48 s when each start rescanned the run.
+TEST(ReadValue, FoundEmptyPrefixOnARunOfSeparators) {
+  const ReadValueInput in =
+      ParseReadValueInput(ReadFixture("devices/fixtures/empty_prefix_on_a_run_of_separators.bin"));
+  ASSERT_EQ(in.how.readSpanKey, "{value}");
+  ASSERT_EQ(in.raw, std::string(32768, ':'));
+  const ZvReadResult r = ZvReadValue::ResolveReadValue(in.text, in.raw, in.how);
+  EXPECT_FALSE(r.hasSpan);
+  EXPECT_EQ(r.text, ZvReadValue::ParseReadValue(in.how.hexConv, in.text, in.raw));
 }
 
 // A value full of placeholders (an "evt" value of 30 KB) gives a command of the value's size, not

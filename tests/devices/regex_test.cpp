@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "FixtureFile.h"
+#include "devices/ReadValueInput.h"
 #include "platform/sys/PlatformLog.h"
 
 namespace {
@@ -26,6 +28,8 @@ TEST(ZvRegex, MatchesGroupsAndUnicode) {
   EXPECT_TRUE(ZvRegex::IsLetter(U'V'));
   EXPECT_FALSE(ZvRegex::IsLetter(U'°'));
   EXPECT_FALSE(ZvRegex::IsLetter(U'5'));
+  // Settings that only the very start of a pattern may hold stay there.
+  EXPECT_TRUE(ZvRegex::Search("(*CRLF)(*LIMIT_MATCH=1000)^\\w+$", "温度", ZvRegex::Case::Sensitive));
 }
 
 TEST(ZvRegex, CatastrophicPatternHitsALimitAndMisses) {
@@ -33,6 +37,38 @@ TEST(ZvRegex, CatastrophicPatternHitsALimitAndMisses) {
   subject += '!';
   EXPECT_FALSE(ZvRegex::Search("^(a+)+$", subject, ZvRegex::Case::Sensitive));
   EXPECT_TRUE(ZvRegex::Search("^(a+)+!$", subject, ZvRegex::Case::Sensitive));
+}
+
+// PCRE2 applies its limits to each start position: the search as a whole has a time limit of its
+// own, so a pattern that fails slowly at every one of many starts misses and is logged instead of
+// running for minutes. Here the fuzzer's input (a pattern needing a character that the 200 KB
+// display of a hex reply lacks) and one made by hand.
+TEST(ZvRegex, SlowFailureAtEveryStartEndsTheWholeSearch) {
+  std::mutex mu;
+  std::vector<std::string> lines;
+  platform::SetLogSink([&](platform::LogLevel, std::string_view line) {
+    std::lock_guard lock(mu);
+    lines.emplace_back(line);
+  });
+  const ReadValueInput in = ParseReadValueInput(ReadFixture("devices/fixtures/regex_limit_per_start_position.bin"));
+  const std::string display = ZvReadValue::ParseReadValue(in.how.hexConv, in.text, in.raw);
+  ASSERT_GT(display.size(), 150000u);
+  EXPECT_FALSE(ZvRegex::Search(in.how.readRegex, display, ZvRegex::Case::Ignore));
+  const ZvReadResult r = ZvReadValue::ResolveReadValue(in.text, in.raw, in.how);
+  EXPECT_FALSE(r.hasVal);
+
+  std::string subject;
+  while (subject.size() < 200000) subject += "30 31 41 0A ";
+  const std::string pattern = "0.{13}.*.{7}\\x{FFFD}";
+  EXPECT_FALSE(ZvRegex::Search(pattern, subject, ZvRegex::Case::Ignore));
+  // A search that passes every start position quickly still reaches a match at the end.
+  ZvRegex::Match m;
+  EXPECT_TRUE(ZvRegex::Search("t(\\d+)$", subject + "T42", ZvRegex::Case::Ignore, &m));
+  EXPECT_EQ(m.group1Begin, subject.size() + 1);
+  platform::SetLogSink({});
+  bool logged = false;
+  for (const auto& line : lines) logged = logged || line.find(pattern + " — search longer than") != std::string::npos;
+  EXPECT_TRUE(logged) << (lines.empty() ? "" : lines.back());
 }
 
 TEST(ZvRegex, InvalidUtf8SubjectDoesNotFail) {

@@ -38,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (data[0] & 1) {
     body = ZvHttp::Post(url, std::string_view(R"({"win":1})"), 2000, "sid=1");
     if (ZvHttp::LastSetCookie.find(';') != std::string::npos) Fail("a cookie with more than its pair");
+    if (ZvHttp::LastSetCookie.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+      Fail("a cookie with a CR, LF or NUL in it");
   } else {
     body = ZvHttp::Get(url, 2000);
     if (body && body->empty()) Fail("GET gave an empty body");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "devices/ZvDeviceService.h"
+#include "host/ZvDiag.h"
 #include "host/ZvHost.h"
 #include "host/ZvMediaSeam.h"
 #include "host/ZvPeerSeam.h"
@@ -235,8 +236,10 @@ class HostFixture : public ::testing::Test {
 
   void TearDown() override {
     host.reset();
-    // Settings still queued must not land in the next test's folder.
+    // Settings and run.txt lines still queued must not land in the next test's folder, nor in this
+    // one while it is removed.
     platform::BackgroundWriter::Shared().FlushAll();
+    ZvDiag::Flush();
     platform::SetClock(nullptr);
     std::filesystem::remove_all(_root);
   }

@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "host/HostTestKit.h"
+#include "host/ZvDiag.h"
 #include "host/ZvProto.h"
 #include "platform/net/Tcp.h"
 #include "platform/sys/Files.h"
@@ -212,6 +213,7 @@ TEST_F(HostLifecycleTest, StatusToastAndLogLinesKeepTheirText) {
 TEST_F(HostLifecycleTest, DiagRunWritesTimedLinesAndDeletesAnOversizedFile) {
   const std::string run = (_root / "run.txt").string();
   ZvHost::DiagRun("hello {1}");
+  ZvDiag::Flush();  // the line is written in the background
   auto text = platform::ReadFile(run, nullptr);
   ASSERT_TRUE(text);
   const std::string stamp = platform::FormatLocalTime(host->NowMs(), "%m-%d %H:%M:%S");
@@ -229,8 +231,20 @@ TEST_F(HostLifecycleTest, DiagRunWritesTimedLinesAndDeletesAnOversizedFile) {
     SCOPED_TRACE(c.size);
     ASSERT_TRUE(platform::AtomicWriteFile(run, std::string(c.size, 'a'), nullptr));
     ZvHost::DiagRun("x");
+    ZvDiag::Flush();
     EXPECT_EQ(platform::FileSize(run), c.after);
   }
+}
+
+TEST_F(HostLifecycleTest, StopWritesTheRunLogsQueuedLines) {
+  const std::string run = (_root / "run.txt").string();
+  for (int i = 0; i < 200; ++i) ZvHost::DiagRun("line " + std::to_string(i));
+  host->Stop();
+  auto text = platform::ReadFile(run, nullptr);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(std::count(text->begin(), text->end(), '\n'), 200);
+  EXPECT_NE(text->find("] line 0\n"), std::string::npos);
+  EXPECT_LT(text->find("] line 0\n"), text->find("] line 199\n"));
 }
 
 TEST_F(HostLifecycleTest, StopOfANeverStartedHostOnlyWritesSettings) {

@@ -134,18 +134,18 @@ TEST_F(VideoWidgetTest, TheStatusLineChangesEvery20FramesAndStays) {
     h.Frame(0);
     EXPECT_EQ(Probe()->Text(), line) << i;
   }
-  // The next change comes with a rewrite: the 20th frame, or a later multiple of 20 while the
-  // decoder has not yet handed over a frame past the one shown (the rewrite then repeats the line).
+  // The line is rewritten every 20th frame; a rewrite shows a change once the decode thread has
+  // shown a newer picture, which a loaded machine may delay past the 20th frame, never off the
+  // 20-frame rhythm.
   int frames = 19;
-  const auto hang = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  do {
-    ASSERT_LT(std::chrono::steady_clock::now(), hang);
+  while (Probe()->Text() == line && frames < 20 * 200) {
     clock->Set(clock->Now() + 1.0 / 25);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
     h.Frame(0);
     ++frames;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  } while (Probe()->Text() == line);
-  EXPECT_EQ(frames % ZvVideoWidget::kProbeEvery, 0) << frames;
+  }
+  EXPECT_NE(Probe()->Text(), line);
+  EXPECT_EQ(frames % 20, 0) << frames;
   EXPECT_TRUE(Probe()->Object()->ActiveSelf());
 }
 

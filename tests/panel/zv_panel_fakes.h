@@ -92,6 +92,8 @@ class RecordingEchoViews : public ZvEchoViews {
   void SweepOnPopupClose(const std::vector<std::string>& ids) override { Note("echoClose:" + Join(ids)); }
   void SyncEchoViews() override { Note("echoSync"); }
   void StopStreams() override { Note("echoStop"); }
+  void FrameStep() override {}
+  ZvEchoFrameStats TakeFrameStats() override { return {}; }
 
   bool on = false;
   // Runs at each call, so a test can look at the panel at that very moment.

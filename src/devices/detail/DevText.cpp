@@ -41,13 +41,17 @@ std::string ToLowerAscii(std::string_view s) {
   return out;
 }
 
-std::string_view TrimWhite(std::string_view s) {
+std::string_view TrimWhiteLeft(std::string_view s) {
   while (!s.empty()) {
     size_t i = 0;
     char32_t cp = DecodeAt(s, &i);
     if (!IsUnicodeSpace(cp)) break;
     s.remove_prefix(i);
   }
+  return s;
+}
+
+std::string_view TrimWhiteRight(std::string_view s) {
   while (!s.empty()) {
     size_t start = 0;
     char32_t cp = LastCodePoint(s, &start);
@@ -56,6 +60,8 @@ std::string_view TrimWhite(std::string_view s) {
   }
   return s;
 }
+
+std::string_view TrimWhite(std::string_view s) { return TrimWhiteRight(TrimWhiteLeft(s)); }
 
 namespace {
 
@@ -81,21 +87,26 @@ size_t FoldedFind(std::string_view hay, std::string_view needle, size_t from, Fo
   const char other = AsciiUpper(first) != first ? AsciiUpper(first) : AsciiLower(first);
   const bool two = other != first && fold(other) == first;
   const size_t n = hay.size();
-  auto next = [&](char c, size_t i) -> size_t {
-    if (i >= n) return std::string_view::npos;
-    const void* p = std::memchr(hay.data() + i, c, n - i);
-    return p ? size_t(static_cast<const char*>(p) - hay.data()) : std::string_view::npos;
+  // The next occurrence of either first byte from i. Both are looked for in windows that double,
+  // so the bytes read are proportional to how far the occurrence is, not to the rest of the text:
+  // a search repeated from each match on ("aaaa..." for "a") stays linear over all its calls.
+  auto next = [&](size_t i) -> size_t {
+    for (size_t w = 64; i < n; i += w, w = std::min(w * 2, size_t{1} << 20)) {
+      const size_t len = std::min(w, n - i);
+      const char* at = static_cast<const char*>(std::memchr(hay.data() + i, first, len));
+      if (two) {
+        const char* at2 =
+            static_cast<const char*>(std::memchr(hay.data() + i, other, at ? size_t(at - hay.data()) - i : len));
+        if (at2) at = at2;
+      }
+      if (at) return size_t(at - hay.data());
+    }
+    return std::string_view::npos;
   };
-  // The next occurrences of either first byte, kept until passed, so no stretch is scanned twice.
-  size_t p1 = 0, p2 = 0;
-  bool have1 = false, have2 = !two;
-  if (!two) p2 = std::string_view::npos;
   size_t q = 0;
   for (size_t i = from; i < n; ++i) {
     if (q == 0) {
-      if (!have1 || (p1 != std::string_view::npos && p1 < i)) p1 = next(first, i), have1 = true;
-      if (two && (!have2 || (p2 != std::string_view::npos && p2 < i))) p2 = next(other, i), have2 = true;
-      i = std::min(p1, p2);
+      i = next(i);
       if (i == std::string_view::npos) return std::string_view::npos;
     }
     const char c = fold(hay[i]);

@@ -20,8 +20,12 @@ inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 
 
 std::string ToLowerAscii(std::string_view s);
 
-// Removes white space at both ends: ASCII white space and the Unicode space characters.
+// Removes white space at both ends: ASCII white space and the Unicode space characters. The left
+// end is trimmed first (TrimWhiteLeft), then the right one of what is left (TrimWhiteRight); the
+// right trim reads at most four bytes before where it stops.
 std::string_view TrimWhite(std::string_view s);
+std::string_view TrimWhiteLeft(std::string_view s);
+std::string_view TrimWhiteRight(std::string_view s);
 
 // Position of needle in hay at or after from, ASCII letters compared ignoring case; npos if none.
 // Linear in the length of hay plus the length of needle, whatever they hold.

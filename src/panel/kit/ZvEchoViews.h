@@ -1,9 +1,19 @@
-// The echo views as pages, popups, tab bars and the frame loop call them; do-nothing until the
-// echo view code plugs in. UI thread only.
+// The echo views as pages, popups, tab bars and the frame loop call them; the do-nothing form
+// serves parts and tests that run without them. UI thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+// The echo counters of the frame self-check: sums over the pooled streams since the last reading,
+// and the largest smoothed decode time.
+struct ZvEchoFrameStats {
+  int64_t received = 0;
+  int64_t decoded = 0;
+  int64_t skipped = 0;
+  double maxDecodeMs = 0;
+};
 
 class ZvEchoViews {
  public:
@@ -25,6 +35,10 @@ class ZvEchoViews {
   virtual void SyncEchoViews() = 0;
   // The panel goes down: every pooled stream stops, before the run host does.
   virtual void StopStreams() = 0;
+  // Once per frame, right after the run host's tick: every pooled stream's frame step.
+  virtual void FrameStep() = 0;
+  // Reads and resets the streams' counters (the 5 s self-check only).
+  virtual ZvEchoFrameStats TakeFrameStats() = 0;
 };
 
 class ZvNullEchoViews : public ZvEchoViews {
@@ -35,4 +49,6 @@ class ZvNullEchoViews : public ZvEchoViews {
   void SweepOnPopupClose(const std::vector<std::string>&) override {}
   void SyncEchoViews() override {}
   void StopStreams() override {}
+  void FrameStep() override {}
+  ZvEchoFrameStats TakeFrameStats() override { return {}; }
 };

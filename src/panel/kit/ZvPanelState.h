@@ -2,11 +2,35 @@
 // object, handed to its parts by reference; written by the page manager only. UI thread only.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 struct ZvPage;
 struct ZvProject;
+
+struct ZvWidget;
+
+// The source PC ids that keyboard and zoom buttons resolved for echo views at run time, by view id.
+// They stand in for the view's own "echoClient" until the next project; the project itself stays
+// read-only. Any thread.
+class ZvEchoClients {
+ public:
+  ZvEchoClients() = default;
+  ZvEchoClients(const ZvEchoClients& other) : _ids(other.Snapshot()) {}
+  ZvEchoClients& operator=(const ZvEchoClients& other);
+
+  void Set(const std::string& viewId, const std::string& sourceId);
+  std::optional<std::string> Get(const std::string& viewId) const;
+  void Clear();
+
+ private:
+  std::map<std::string, std::string, std::less<>> Snapshot() const;
+  mutable std::mutex _lock;
+  std::map<std::string, std::string, std::less<>> _ids;
+};
 
 struct ZvPanelState {
   static constexpr int kDefaultDesignW = 1920;
@@ -24,4 +48,9 @@ struct ZvPanelState {
   const ZvProject* Project() const { return project.get(); }
   // The page of the project whose id is curPageId, or none.
   const ZvPage* CurrentPage() const;
+
+  // Run-time source ids of echo views; cleared when a project is applied.
+  ZvEchoClients echoClients;
+  // A widget's "echoClient" as it stands now: the run-time id when one was stored, else its own.
+  std::string EchoClientOf(const ZvWidget& w) const;
 };

@@ -259,6 +259,7 @@ double ZvWidgetFactory::DeltaTime() const { return _canvas ? _canvas->DeltaTime(
 
 void ZvWidgetFactory::ApplyProject(std::shared_ptr<const ZvProject> project) {
   _state.project = std::move(project);
+  _state.echoClients.Clear();
   _sprites.Clear();
   _overrides.Clear();
 }

@@ -27,6 +27,17 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+// A header value or reason phrase without its surrounding white space. CR, LF and NUL inside it
+// (a bare CR that did not end the line) become spaces, as HTTP lets a recipient do: what the
+// server meant stays readable (a cookie with a stray CR still logs in), and no text taken from a
+// reply (a cookie sent back, a location, an error message) carries a line break on.
+std::string LineValue(std::string_view raw) {
+  std::string value(Trim(raw));
+  for (char& c : value)
+    if (c == '\r' || c == '\n' || c == '\0') c = ' ';
+  return std::string(Trim(value));
+}
+
 struct Transfer {
   HttpResponse* out;
   size_t cap;
@@ -66,12 +77,12 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     std::string_view rest = Trim(line);
     size_t sp = rest.find(' ');
     sp = sp == std::string_view::npos ? sp : rest.find(' ', sp + 1);
-    t->out->reason = sp == std::string_view::npos ? std::string() : std::string(Trim(rest.substr(sp + 1)));
+    t->out->reason = sp == std::string_view::npos ? std::string() : LineValue(rest.substr(sp + 1));
     return n;
   }
   size_t colon = line.find(':');
-  if (colon != std::string_view::npos && colon > 0)
-    t->out->headers.push_back({std::string(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1)))});
+  if (colon == std::string_view::npos || colon == 0) return n;
+  t->out->headers.push_back({std::string(Trim(line.substr(0, colon))), LineValue(line.substr(colon + 1))});
   return n;
 }
 
