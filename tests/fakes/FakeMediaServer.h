@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fakes/FakeProcess.h"
@@ -34,6 +36,24 @@ class FakeMediaServer : public FakeProcess {
 
   // The next request not yet taken, waiting up to timeoutMs.
   std::optional<Json> NextRequest(int timeoutMs = 10000) { return NextRecord("REQ ", timeoutMs); }
+  // Takes every request the server has recorded so far. A request's line may still be on its way
+  // through the pipe after the client has its reply, so this asks the server how many there are
+  // and waits for that many lines; the wait only catches a hang. False when the count could not
+  // be had or the lines did not come.
+  bool TakeAllRequests() {
+    auto reply = ControlReply("/count", Json::object());
+    auto count = reply ? ZvJson::Parse(*reply, nullptr) : std::nullopt;
+    if (!count || !count->contains("requests")) return false;
+    const size_t seen = (*count)["requests"].get<size_t>();
+    const auto hang = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Lines("REQ ").size() < seen) {
+      if (std::chrono::steady_clock::now() > hang) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    while (NextRequest(0)) {
+    }
+    return true;
+  }
   // Every record of a kind ("CONN ", "REQ ", "CLOSE ") seen so far.
   std::vector<Json> Records(const std::string& kind) {
     std::vector<Json> out;
@@ -73,8 +93,10 @@ class FakeMediaServer : public FakeProcess {
     args.insert(args.begin(), kind);
     return args;
   }
-  bool Control(const std::string& path, const Json& body) {
-    if (_control <= 0) return false;
+  bool Control(const std::string& path, const Json& body) { return ControlReply(path, body).has_value(); }
+  // The body of the control server's reply, nothing when it did not answer 200.
+  std::optional<std::string> ControlReply(const std::string& path, const Json& body) {
+    if (_control <= 0) return std::nullopt;
     platform::HttpRequest req;
     req.method = "POST";
     req.url = "http://127.0.0.1:" + std::to_string(_control) + path;
@@ -82,7 +104,8 @@ class FakeMediaServer : public FakeProcess {
     req.body = ZvJson::Dump(body);
     req.timeoutMs = 10000;
     auto res = platform::HttpFetch(req);
-    return res.transferOk && res.status == 200;
+    if (!res.transferOk || res.status != 200) return std::nullopt;
+    return res.body;
   }
 
   std::string _host;

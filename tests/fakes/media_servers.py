@@ -26,8 +26,10 @@ srv.wait_request("/api/media"); srv.stop().
 
 As a process (unit tests): media_servers.py vexlo|qzora [--host H] [--port P] [--routes JSON]
 [--user U --password P]. It prints "CONTROL <port>" (a control server on 127.0.0.1 that takes
-POST /route {"key": ..., "reply": ...} and POST /reset), then "PORT <port>", then one line per
-event: "CONN {json}", "REQ {json}", "CLOSE {json}".
+POST /route {"key": ..., "reply": ...}, POST /reset and POST /count, which answers
+{"requests": n}, the number of requests recorded so far), then "PORT <port>", then one line per
+event: "CONN {json}", "REQ {json}", "CLOSE {json}". A request's line is printed before its reply
+is sent, but a reader of the pipe may see it only later: /count tells how many lines to expect.
 """
 import argparse
 import binascii
@@ -351,18 +353,21 @@ def serve_control(server):
         def do_POST(self):
             length = int(self.headers.get("Content-Length", "0"))
             data = json.loads(self.rfile.read(length) or b"{}") if length else {}
+            body = b"ok"
             if self.path == "/route":
                 server.route(data["key"], data["reply"])
             elif self.path == "/reset":
                 server.reset()
+            elif self.path == "/count":
+                body = json.dumps({"requests": len(server.records())}).encode("utf-8")
             else:
                 self.send_response(404)
                 self.end_headers()
                 return
             self.send_response(200)
-            self.send_header("Content-Length", "2")
+            self.send_header("Content-Length", str(len(body)))
             self.end_headers()
-            self.wfile.write(b"ok")
+            self.wfile.write(body)
 
     ctl = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Control)
     ctl.daemon_threads = True

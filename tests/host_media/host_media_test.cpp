@@ -40,9 +40,7 @@ class HostMediaTest : public HostFixture {
     HostFixture::TearDown();
     ASSERT_TRUE(vx->Reset());
     ASSERT_TRUE(qz->Reset());
-    for (auto* s : {vx, qz})
-      while (s->NextRequest(0)) {
-      }
+    for (auto* s : {vx, qz}) EXPECT_TRUE(s->TakeAllRequests());
   }
   void Act(const Json& action, const std::string& value = "") {
     host->RunOneAction(ZvAction::FromJObject(action), 0, nullptr, value);

@@ -203,7 +203,7 @@ TEST_F(VxBridgeTest, AfterNineSecondsOfFrameTimeTheUiGivesUp) {
   EXPECT_TRUE(warned);
   // The late reply is dropped.
   EXPECT_TRUE(_srv.NextRecord("CLOSE ", 10000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  _pool.Shutdown();  // the worker has written the late reply into its slot
   EXPECT_TRUE(call->Poll());
   EXPECT_EQ(replies.size(), 1u);
 }

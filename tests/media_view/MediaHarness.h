@@ -220,11 +220,11 @@ class MediaTest : public ::testing::Test {
     ASSERT_TRUE(qz->Reset());
     Drain();
   }
+  // Every request the servers have seen so far is taken, including those whose records are still
+  // on their way from the server process.
   static void Drain() {
-    while (vx->NextRequest(0)) {
-    }
-    while (qz->NextRequest(0)) {
-    }
+    EXPECT_TRUE(vx->TakeAllRequests());
+    EXPECT_TRUE(qz->TakeAllRequests());
   }
   // The next n request lines ("GET /path?query") a server saw, waiting for each.
   static std::vector<std::string> Take(FakeMediaServer& srv, size_t n, std::vector<std::string>* bodies = nullptr) {

@@ -184,7 +184,8 @@ TEST_F(VxLibraryTest, KindTabsAndTheGroupList) {
   EXPECT_EQ(h.ButtonLabels(h.Obj("vx", "VxKindBar"))[3], "选择组  ▾");
 
   Rt("vx").group = "x";
-  h.Tap(BarButtons("vx")[2]);
+  // No frame yet: the first reply may already be in, and its frame would choose the first group.
+  h.hooks.Tap(h.CentreOf(BarButtons("vx")[2]));
   EXPECT_EQ(Rt("vx").kind, 2);
   EXPECT_EQ(Rt("vx").group, "");
   h.Settle();
