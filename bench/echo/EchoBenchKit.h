@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "fakes/JpegMaker.h"
 #include "platform/net/FrameCodec.h"
 #include "platform/net/Tcp.h"
+#include "support/JpegMaker.h"
 
 namespace echobench {
 

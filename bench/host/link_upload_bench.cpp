@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "host/FakeLinkHost.h"
+#include "host/TestPeer.h"
 #include "host/ZvLink.h"
-#include "host_link/FakeLinkHost.h"
-#include "host_link/TestPeer.h"
 #include "platform/net/Tcp.h"
 #include "platform/sys/Files.h"
 

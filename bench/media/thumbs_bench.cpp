@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "fakes/JpegMaker.h"
 #include "media/view/ZvThumbs.h"
 #include "platform/gfx/GuiRuntime.h"
 #include "platform/gfx/Texture.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiRawImage.h"
+#include "support/JpegMaker.h"
 
 namespace {
 

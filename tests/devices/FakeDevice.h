@@ -1,7 +1,7 @@
 // One Python fake device (tests/fakes/devices.py: "udp", "tcp" or "http" and its options).
 #pragma once
 
-#include "fakes/FakeProcess.h"
+#include "support/FakeProcess.h"
 
 class FakeDevice : public FakeProcess {
  public:

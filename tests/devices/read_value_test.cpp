@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "FixtureFile.h"
 #include "devices/ReadValueInput.h"
+#include "support/FixtureFile.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <mutex>
 #include <vector>
 
-#include "FixtureFile.h"
 #include "devices/ReadValueInput.h"
 #include "platform/sys/PlatformLog.h"
+#include "support/FixtureFile.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "JpegMaker.h"
+#include "support/JpegMaker.h"
 
 int main(int argc, char** argv) {
   if (argc < 5) {
