@@ -59,7 +59,7 @@ int ZvEchoRouter::EchoFpsFor(const std::string& widgetId, int own) const {
   return ov && ov->fps > 0 ? ov->fps : own;
 }
 
-ZvHostEchoEndpoint ZvEchoRouter::ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) {
+ZvEchoEndpoint ZvEchoRouter::ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) {
   Endpoint ep;
   if (!on) {
     ep.note = "已停止";

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "echo/stream/ZvEchoEndpoint.h"
 #include "host/ZvPeerSeam.h"
 
 class ZvHost;
@@ -18,20 +19,10 @@ struct ZvHostEchoOv {
   int fps = 0;
 };
 
-// Where an echo view's pictures come from, as the echo resolution gives it.
-struct ZvHostEchoEndpoint {
-  std::string host;
-  int port = 24692;
-  std::string name;
-  bool remote = false;
-  bool on = false;
-  std::string note;
-};
-
 class ZvEchoRouter {
  public:
   using Ov = ZvHostEchoOv;
-  using Endpoint = ZvHostEchoEndpoint;
+  using Endpoint = ZvEchoEndpoint;
 
   // Project targets and link peers come from the host each time (its seams may be replaced
   // before Start).

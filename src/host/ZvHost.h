@@ -38,7 +38,7 @@ class ZvHost {
   using Client = ZvHostClient;
   using BindWait = ZvHostBindWait;
   using EchoOv = ZvHostEchoOv;
-  using EchoEndpoint = ZvHostEchoEndpoint;
+  using EchoEndpoint = ZvEchoEndpoint;
   using ActionList = std::vector<ZvAction>;
 
   static constexpr int ProtoVer = 1;

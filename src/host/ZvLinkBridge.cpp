@@ -61,7 +61,7 @@ ZvSendResult ZvLinkBridge::SendToTarget(const std::string& targetId, const std::
   return _host.Devices().SendToTarget(targetId, data, format);
 }
 
-ZvHostEchoEndpoint ZvLinkBridge::ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) {
+ZvEchoEndpoint ZvLinkBridge::ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) {
   return _host.ResolveEcho(target, on, quality, maxW, fps);
 }
 

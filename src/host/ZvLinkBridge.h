@@ -33,7 +33,7 @@ class ZvLinkBridge : public ZvLinkHost, public ZvPeerSeam {
   void RunOnPool(std::function<void()> work) override;
   ZvSendResult SendToTarget(const std::string& targetId, const std::string& data, const std::string& format) override;
   // The host's echo resolution, the same one the panel's echo views use.
-  ZvHostEchoEndpoint ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) override;
+  ZvEchoEndpoint ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) override;
   void LogLine(const std::string& text) override;
   void LogWarning(const std::string& text) override;
   int64_t NowMs() override;

@@ -43,7 +43,7 @@ class ZvLinkHost {
   virtual ZvSendResult SendToTarget(const std::string& targetId, const std::string& data,
                                     const std::string& format) = 0;
   // The endpoint that answers "echo.req" (the host's echo resolution).
-  virtual ZvHostEchoEndpoint ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) = 0;
+  virtual ZvEchoEndpoint ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) = 0;
 
   virtual void LogLine(const std::string& text) = 0;
   virtual void LogWarning(const std::string& text) = 0;

@@ -307,7 +307,7 @@ void ZvLinkMessages::OnEchoReq(const PeerPtr& peer, const Json& m) {
   int maxW = Int32(m, "maxW", 1600);
   int fps = Int32(m, "fps", 25);
   std::string target = Text(m, "target", "");
-  ZvHostEchoEndpoint ep = _host.ResolveEcho(target, on, quality, maxW, fps);
+  ZvEchoEndpoint ep = _host.ResolveEcho(target, on, quality, maxW, fps);
   Json r = {{"t", ZvLinkMsg::kEchoInfo}, {"ok", true},   {"on", ep.on}, {"host", ep.host},     {"port", ep.port},
             {"quality", quality},        {"maxW", maxW}, {"fps", fps},  {"remote", ep.remote}, {"name", ep.name}};
   if (!ep.note.empty()) r["note"] = ep.note;

@@ -26,8 +26,7 @@ int ZvEchoShellAdapter::EchoFpsFor(const std::string& widgetId, int own) {
 bool ZvEchoShellAdapter::EchoViewOn() { return _client.Host().EchoViewOn(); }
 
 ZvEchoEndpoint ZvEchoShellAdapter::ResolveEcho(const std::string& target, bool on, int quality, int maxW, int fps) {
-  ZvHost::EchoEndpoint ep = _client.Host().ResolveEcho(target, on, quality, maxW, fps);
-  return ZvEchoEndpoint{ep.host, ep.port, ep.name, ep.remote, ep.on, ep.note};
+  return _client.Host().ResolveEcho(target, on, quality, maxW, fps);
 }
 
 bool ZvEchoShellAdapter::IsAgentId(const std::string& text) {

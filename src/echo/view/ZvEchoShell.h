@@ -6,19 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "echo/stream/ZvEchoEndpoint.h"
+
 namespace platform {
 class UiObject;
 }
-
-// Where an echo view's pictures come from.
-struct ZvEchoEndpoint {
-  std::string host;
-  int port = 24692;
-  std::string name;
-  bool remote = false;
-  bool on = false;
-  std::string note;
-};
 
 class ZvEchoShell {
  public:
