@@ -250,9 +250,9 @@ std::string ZvDeviceTransport::DecodeBody(std::string_view body) {
       auto b = [&](size_t k) { return uint32_t(static_cast<unsigned char>(body[i + k])); };
       uint32_t cp =
           little ? (b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24) : (b(3) | b(2) << 8 | b(1) << 16 | b(0) << 24);
-      AppendUtf8(&out, (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) ? 0xFFFD : char32_t(cp));
+      platform::AppendUtf8(out, (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) ? 0xFFFD : char32_t(cp));
     }
-    if (body.size() % 4) AppendUtf8(&out, 0xFFFD);
+    if (body.size() % 4) platform::AppendUtf8(out, 0xFFFD);
     return out;
   };
   auto utf16 = [&](bool little) {
@@ -263,7 +263,7 @@ std::string ZvDeviceTransport::DecodeBody(std::string_view body) {
       units.push_back(char16_t(lo | hi << 8));
     }
     std::string out = platform::FromUtf16(units);
-    if (body.size() % 2) AppendUtf8(&out, 0xFFFD);
+    if (body.size() % 2) platform::AppendUtf8(out, 0xFFFD);
     return out;
   };
   if (starts("\xEF\xBB\xBF")) return platform::DecodeUtf8Lossy(body.substr(3));

@@ -14,6 +14,7 @@
 
 #include "devices/detail/DevLog.h"
 #include "devices/detail/DevText.h"
+#include "platform/text/Utf8.h"
 
 namespace {
 
@@ -176,6 +177,6 @@ bool ZvRegex::Search(std::string_view pattern, std::string_view subject, Case ca
 bool ZvRegex::IsLetter(char32_t cp) {
   if (cp < 0x80) return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z');
   std::string one;
-  zv_devices_detail::AppendUtf8(&one, cp);
+  platform::AppendUtf8(one, cp);
   return Search("\\A\\p{L}\\z", one, Case::Sensitive);
 }

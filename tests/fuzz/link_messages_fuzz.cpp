@@ -72,8 +72,8 @@ class FuzzLinkHost : public ZvLinkHost {
     r.error = r.ok ? "" : "目标不存在";
     return r;
   }
-  ZvHostEchoEndpoint ResolveEcho(const std::string& target, bool on, int, int, int) override {
-    ZvHostEchoEndpoint e;
+  ZvEchoEndpoint ResolveEcho(const std::string& target, bool on, int, int, int) override {
+    ZvEchoEndpoint e;
     e.on = on;
     e.host = "127.0.0.1";
     e.port = 24692;

@@ -100,8 +100,8 @@ class FakeLinkHost : public ZvLinkHost {
     r.error = r.ok ? "" : "目标不存在";
     return r;
   }
-  ZvHostEchoEndpoint ResolveEcho(const std::string& target, bool on, int, int, int) override {
-    ZvHostEchoEndpoint e;
+  ZvEchoEndpoint ResolveEcho(const std::string& target, bool on, int, int, int) override {
+    ZvEchoEndpoint e;
     e.on = on;
     e.host = "127.0.0.5";
     e.port = 24692;

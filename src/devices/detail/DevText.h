@@ -49,7 +49,6 @@ size_t Utf8SeqLen(unsigned char c);
 
 // Decodes one code point at s[i] (advancing i); invalid sequences give U+FFFD and one byte.
 char32_t DecodeAt(std::string_view s, size_t* i);
-void AppendUtf8(std::string* out, char32_t cp);
 
 // A floating-point number as the invariant culture's float style reads it: surrounding white
 // space, a sign, a point and an exponent; "Infinity" and "NaN" as well.

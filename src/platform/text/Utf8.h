@@ -25,6 +25,9 @@ std::u16string ToUtf16(std::string_view bytes);
 // UTF-8 text of UTF-16 units; an unpaired surrogate becomes U+FFFD.
 std::string FromUtf16(std::u16string_view units);
 
+// Appends the UTF-8 form of one code point (a valid scalar value).
+void AppendUtf8(std::string& out, char32_t cp);
+
 // The longest start of the text of at most maxBytes that does not end inside a UTF-8 sequence
 // (for bytes that are not UTF-8 there, simply the first maxBytes).
 std::string_view Utf8Head(std::string_view text, size_t maxBytes);
